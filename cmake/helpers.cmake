@@ -1,0 +1,21 @@
+# One static library per source folder: every .cpp of the folder, headers beside them.
+function(folder_library name dir)
+  file(GLOB _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  if(_src)
+    add_library(${name} STATIC ${_src})
+    target_include_directories(${name} PUBLIC "${dir}")
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${dir}")
+  endif()
+endfunction()
+
+# Links a folder library to its dependencies, whether or not it has sources yet.
+function(folder_link name)
+  get_target_property(_type ${name} TYPE)
+  if(_type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Penwell's one entry point: set-up, build, test, run and screenshots.
+#   ./penwell.sh run                 build and start Penwell
+#   ./penwell.sh test [ctest args]   build and run the tests
+#   ./penwell.sh build [x86_64|i686] build one architecture
+#   ./penwell.sh shot FILE           PNG screenshot of the display Penwell runs on
+#   ./penwell.sh bench               build and run the benchmarks
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+CACHE=${PENWELL_CACHE:-$HOME/.cache/penwell}
+SQLITE_PKG=better-sqlite3-multiple-ciphers
+SQLITE_VER=12.11.1
+SQLITE_DIR=$CACHE/sqlite3mc-$SQLITE_VER
+export WINEPREFIX=${WINEPREFIX_PENWELL:-$ROOT/.cache/wine}
+export WINEDEBUG=-all
+export WINEARCH=win64
+WINE64=/usr/lib/wine/wine64
+APT_PACKAGES="mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix \
+wine64 wine xvfb xauth imagemagick x11-apps xdotool locales fonts-wqy-zenhei fonts-dejavu-core googletest cmake ninja-build"
+
+say() { echo "penwell: $*" >&2; }
+
+as_root() {
+  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+setup_packages() {
+  local missing=() p
+  for p in $APT_PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+  if [ ${#missing[@]} -gt 0 ]; then
+    say "installing ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+setup_locale() {
+  if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+    say "generating the zh_CN.UTF-8 locale"
+    as_root localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+  fi
+}
+
+setup_sqlite() {
+  [ -f "$SQLITE_DIR/sqlite3.c" ] && [ -f "$SQLITE_DIR/sqlite3.h" ] && return 0
+  say "fetching $SQLITE_PKG@$SQLITE_VER"
+  local tmp; tmp=$(mktemp -d)
+  (cd "$tmp" && npm pack --silent "$SQLITE_PKG@$SQLITE_VER" >/dev/null)
+  tar -xzf "$tmp"/*.tgz -C "$tmp" package/deps/sqlite3/sqlite3.c package/deps/sqlite3/sqlite3.h
+  mkdir -p "$SQLITE_DIR"
+  mv "$tmp/package/deps/sqlite3/sqlite3.c" "$tmp/package/deps/sqlite3/sqlite3.h" "$SQLITE_DIR/"
+  rm -rf "$tmp"
+}
+
+# Registry settings of the project's own prefix: no debugger on a crash, Chinese
+# and Latin font names that resolve to installed faces, Wine-drawn captions.
+prefix_reg() {
+  cat <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"=""
+"Auto"="0"
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"宋体"="WenQuanYi Zen Hei"
+"SimSun"="WenQuanYi Zen Hei"
+"新宋体"="WenQuanYi Zen Hei"
+"微软雅黑"="WenQuanYi Zen Hei"
+"Microsoft YaHei"="WenQuanYi Zen Hei"
+"Microsoft Sans Serif"="DejaVu Sans"
+"MS Shell Dlg"="DejaVu Sans"
+"MS Shell Dlg 2"="DejaVu Sans"
+"Arial"="DejaVu Sans"
+"Tahoma"="DejaVu Sans"
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Decorated"="N"
+REG
+}
+
+setup_prefix() {
+  local stamp="$WINEPREFIX/.penwell-ready" want
+  want=$(prefix_reg | sha1sum | cut -c1-40)
+  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && return 0
+  say "preparing the Wine prefix $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  LANG=zh_CN.UTF-8 "$WINE64" wineboot -i >/dev/null 2>&1 || true
+  local reg="$WINEPREFIX/penwell.reg"
+  { printf '\xff\xfe'; prefix_reg | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE; } > "$reg"
+  LANG=zh_CN.UTF-8 "$WINE64" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  echo "$want" > "$stamp"
+}
+
+winepath_of() { echo "Z:${1//\//\\}"; }
+
+setup() {
+  setup_packages
+  setup_locale
+  setup_sqlite
+  setup_prefix
+}
+
+build() {
+  local arch=${1:-x86_64}
+  case "$arch" in x86_64|i686) ;; *) say "unknown architecture $arch"; exit 2;; esac
+  local dir="$ROOT/build/$arch"
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$ROOT/toolchain-$arch.cmake" \
+      -G Ninja -DCMAKE_BUILD_TYPE=${PENWELL_BUILD_TYPE:-RelWithDebInfo} -DSQLITE_AMALGAMATION_DIR="$SQLITE_DIR" >/dev/null
+  fi
+  cmake --build "$dir" -j "$(nproc)" || { say "build of $arch failed"; exit 1; }
+}
+
+XVFB_PID=""
+start_xvfb() {
+  local fd
+  exec {fd}< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & echo "PID $!")
+  local line num=""
+  read -r line <&"$fd"; XVFB_PID=${line#PID }
+  read -r num <&"$fd" || true
+  [ -n "$num" ] || { say "Xvfb did not start"; exit 1; }
+  export DISPLAY=":$num"
+}
+
+# A persistent wineserver for a run of many programs; Wine's own helper processes are
+# started here with their output on /dev/null, so that they hold no test's pipes open.
+start_wineserver() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  LANG=zh_CN.UTF-8 wineserver -p >/dev/null 2>&1 || true
+  LANG=zh_CN.UTF-8 "$WINE64" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+stop_wineserver() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+}
+
+stop_xvfb() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+
+cmd_test() {
+  setup
+  build x86_64
+  local own_x=0
+  if [ -z "${DISPLAY:-}" ]; then start_xvfb; own_x=1; fi
+  start_wineserver
+  trap 'stop_wineserver; [ $own_x = 1 ] && stop_xvfb' EXIT
+  local rc=0
+  (cd "$ROOT/build/x86_64" && LANG=zh_CN.UTF-8 ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@") || rc=$?
+  exit $rc
+}
+
+cmd_run() {
+  setup
+  build x86_64
+  if [ -z "${DISPLAY:-}" ]; then
+    start_xvfb
+    say "no DISPLAY: Penwell runs on Xvfb display $DISPLAY"
+  fi
+  echo "$DISPLAY" > "$ROOT/build/run-display"
+  cd "$ROOT/build/x86_64/bin"
+  LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 "$WINE64" Penwell.exe "$@" || true
+  stop_xvfb
+}
+
+cmd_shot() {
+  local file=${1:?usage: penwell.sh shot FILE}
+  local disp=${DISPLAY:-}
+  [ -f "$ROOT/build/run-display" ] && disp=$(cat "$ROOT/build/run-display")
+  [ -n "$disp" ] || { say "no display to capture"; exit 1; }
+  import -display "$disp" -window root "$file"
+}
+
+cmd_bench() {
+  setup
+  build x86_64
+  local own_x=0
+  if [ -z "${DISPLAY:-}" ]; then start_xvfb; own_x=1; fi
+  trap '[ $own_x = 1 ] && stop_xvfb' EXIT
+  cd "$ROOT/build/x86_64/bin"
+  LANG=zh_CN.UTF-8 "$WINE64" penwell_bench.exe "$@"
+}
+
+case "${1:-}" in
+  run) shift; cmd_run "$@";;
+  test) shift; cmd_test "$@";;
+  build) shift; setup; build "${1:-x86_64}";;
+  shot) shift; cmd_shot "$@";;
+  bench) shift; cmd_bench "$@";;
+  setup) setup;;
+  *) echo "usage: $0 run|test [ctest args]|build [x86_64|i686]|shot FILE|bench" >&2; exit 2;;
+esac

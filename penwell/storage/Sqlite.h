@@ -1,0 +1,60 @@
+// One connection to one SQLite file, with the book's password as encryption key.
+#pragma once
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+using SqlRow = std::vector<std::wstring>;
+using SqlRows = std::vector<SqlRow>;
+using SqlValues = std::vector<std::wstring>;
+
+// One statement of a transaction with its bound values.
+struct SqlStatement {
+    std::wstring sql;
+    SqlValues values;
+};
+
+class CSqlite {
+public:
+    CSqlite();
+    virtual ~CSqlite();
+    CSqlite(const CSqlite&) = delete;
+    CSqlite& operator=(const CSqlite&) = delete;
+
+    // Opens an existing file (never creates one); a non-empty password becomes the key.
+    bool Open(const std::wstring& path, const std::wstring& password);
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+
+    bool Query(const std::wstring& sql, const SqlValues& values = SqlValues());
+    bool ExecTransaction(const std::vector<SqlStatement>& statements);
+    void GetColumnNames(std::vector<std::wstring>& out) const { out = columns_; }
+    bool SelectColumns(const std::vector<std::wstring>& names, SqlRows& out) const;
+    const std::wstring& GetPath() const { return path_; }
+
+    bool WriteBlobFromFile(const std::wstring& sql, const std::wstring& blobParam, const std::wstring& file,
+                           const SqlValues& values = SqlValues());
+    bool ReadBlobToFile(const std::wstring& sql, int column, const std::wstring& file,
+                        const SqlValues& values = SqlValues());
+
+    bool CheckKey(const std::wstring& password);
+    bool ChangeKey(const std::wstring& oldPassword, const std::wstring& newPassword);
+
+    const SqlRows& Rows() const { return rows_; }
+    const std::string& LastError() const { return error_; }
+    sqlite3* Handle() const { return db_; }
+
+private:
+    bool Exec(const char* sql);
+    bool RunStatement(const SqlStatement& statement);
+    static bool BindValues(sqlite3_stmt* stmt, const SqlValues& values, int skipIndex);
+    void ApplyKey(const std::wstring& password);
+
+    sqlite3* db_ = nullptr;
+    SqlRows rows_;
+    std::vector<std::wstring> columns_;
+    std::string error_;
+    std::wstring path_;
+};

@@ -1,0 +1,34 @@
+// A fresh temporary folder per test, removed with everything in it at the end.
+#pragma once
+#include <windows.h>
+#include <shellapi.h>
+
+#include <atomic>
+#include <string>
+
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<unsigned> counter{0};
+        wchar_t base[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, base);
+        path_ = std::wstring(base) + L"pwtest_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+                std::to_wstring(counter++);
+        ::CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    ~TempDir() {
+        std::wstring from = path_ + L'\0';
+        SHFILEOPSTRUCTW op = {};
+        op.wFunc = FO_DELETE;
+        op.pFrom = from.c_str();
+        op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+        ::SHFileOperationW(&op);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::wstring& Path() const { return path_; }
+    std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+private:
+    std::wstring path_;
+};
