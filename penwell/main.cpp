@@ -5,7 +5,7 @@
 
 #include "Raii.h"
 
-extern "C" int TVantleVersion();
+#include "VantleApi.h"
 
 namespace {
 
