@@ -387,8 +387,8 @@ int CRtfReader::TranslateKeyword(int kind, int index, long long number, bool has
         break;
     case kSpecial:
         if (index == kBin) {
-            // \bin without a positive count has no data; it must not turn the rest into data.
-            if (hasNumber && number > 0) {
+            // \bin without a positive count has no data: it must not turn the rest of the file into data.
+            if (hasNumber && number > 0 && !negative) {
                 input_ = kInBinary;
                 binaryLeft_ = number;
             }

@@ -128,6 +128,9 @@ void CRtfWriter::WriteFontTable(const std::vector<std::wstring>& faces) {
         faceNumbers_.emplace(face, number);
         OpenGroup();
         WriteKeyword("f" + std::to_string(number));
+        // The GB2312 character set tells standard readers to decode the text bytes with code page
+        // 936 whatever the system's code page is; the editor's reader does not need it.
+        WriteKeyword("fcharset134");
         // A face name starting with a digit or a space would merge into the number or be
         // taken as its delimiter: such a name gets a delimiting space first.
         if (!face.empty() && ((face[0] >= L'0' && face[0] <= L'9') || face[0] == L' ')) PutChar(' ');

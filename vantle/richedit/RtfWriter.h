@@ -35,7 +35,8 @@ public:
 
     // Parts of a file of the dialect, in the order they are written.
     void WriteHeader();
-    // Faces numbered 0, 1, 2 ... in the given order; runs refer to them by face name.
+    // Faces numbered 0, 1, 2 ... in the given order, each marked with character set 134 (GB2312);
+    // runs refer to them by face name.
     void WriteFontTable(const std::vector<std::wstring>& faces);
     // Colours (ARGB) numbered 1, 2, 3 ... in the given order after the empty first entry.
     void WriteColorTable(const std::vector<uint32_t>& colors);

@@ -13,7 +13,7 @@ namespace {
 const char kHead[] = "{\\rtf1\\ansi\\ansicpg936\\deff0";
 // Font table and colour table of a document whose text is black 宋体 without background.
 const char kSongTables[] =
-    "{\\fonttbl{\\f0\\'cb\\'ce\\'cc\\'e5;}}"
+    "{\\fonttbl{\\f0\\fcharset134\\'cb\\'ce\\'cc\\'e5;}}"
     "{\\colortbl;\\alpha0\\red0\\green0\\blue0;\\alpha255\\red0\\green0\\blue0;}";
 
 const std::string kPngHex = "89504e470d0a1a0a0000000d49484452";
@@ -80,7 +80,7 @@ std::vector<WriterCase> WriterCases() {
         cases.push_back(
             {"MixedFormats", TestDoc{{p1, p2}},
              std::string(kHead) +
-                 "{\\fonttbl{\\f0Arial;}{\\f1\\'cb\\'ce\\'cc\\'e5;}}"
+                 "{\\fonttbl{\\f0\\fcharset134Arial;}{\\f1\\fcharset134\\'cb\\'ce\\'cc\\'e5;}}"
                  "{\\colortbl;\\alpha0\\red0\\green0\\blue0;\\alpha128\\red0\\green255\\blue0;"
                  "\\alpha255\\red0\\green0\\blue0;\\alpha255\\red255\\green0\\blue0;}"
                  "\\sl360\\slmult1 \\cf4\\highlight0\\f0\\b\\fs20 A\\strike 1\r\n\\par \\sl240\\slmult1 "
@@ -140,7 +140,7 @@ TEST(RtfWriterTest, FaceNamesThatWouldMergeWithTheNumberGetASpace) {
     w.Close();
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(dir.File(L"f.rtf"), bytes));
-    EXPECT_EQ("{\\fonttbl{\\f0 3D Sans;}{\\f1  Lead;}{\\f2Plain;}}", bytes);
+    EXPECT_EQ("{\\fonttbl{\\f0\\fcharset134 3D Sans;}{\\f1\\fcharset134  Lead;}{\\f2\\fcharset134Plain;}}", bytes);
 }
 
 TEST(RtfWriterTest, PictureTypeFollowsExtensionOrContent) {
