@@ -97,7 +97,7 @@ TEST(RtfReaderTest, IgnoredPropertiesAndNegativeNumbers) {
     CRtfReader plain, props;
     ASSERT_EQ(kRtfOk, Parse(plain, "{\\rtf1 x}"));
     ASSERT_EQ(kRtfOk, Parse(props, "{\\rtf1\\li-300\\margl1800 x\\sl-360\\par}"));
-    ASSERT_EQ(3u - 1u, props.Runs().size());
+    ASSERT_EQ(2u, props.Runs().size());  // x and the paragraph break
     EXPECT_EQ(L"x", props.Runs()[0].text);
     EXPECT_EQ(plain.Runs()[0].format.font, props.Runs()[0].format.font);
     EXPECT_EQ(360, props.Paragraphs()[0].sl);
