@@ -1,0 +1,242 @@
+#include "RtfWriter.h"
+
+#include <windows.h>
+
+#include "CodePage.h"
+#include "Raii.h"
+
+namespace {
+
+const char kHexDigits[] = "0123456789abcdef";
+
+// The code page's bytes for one UTF-16 unit, or empty when it cannot be represented exactly.
+std::string CharBytes(wchar_t c) {
+    if (c >= 0xD800 && c <= 0xDFFF) return std::string();
+    std::wstring one(1, c);
+    std::string bytes = WideToCodePage(one, kRtfCodePage);
+    if (bytes.empty() || CodePageToWide(bytes, kRtfCodePage) != one) return std::string();
+    return bytes;
+}
+
+}  // namespace
+
+CRtfWriter::CRtfWriter() {
+    raii::WindowDc dc(::GetDesktopWindow());
+    if (dc) {
+        dpiX_ = ::GetDeviceCaps(dc.get(), LOGPIXELSX);
+        dpiY_ = ::GetDeviceCaps(dc.get(), LOGPIXELSY);
+    }
+    if (dpiX_ <= 0) dpiX_ = 96;
+    if (dpiY_ <= 0) dpiY_ = 96;
+}
+
+CRtfWriter::~CRtfWriter() { Close(); }
+
+bool CRtfWriter::Open(const std::wstring& path) {
+    Close();
+    file_ = ::_wfopen(path.c_str(), L"wb+");
+    depth_ = 0;
+    written_ = 0;
+    faceNumbers_.clear();
+    colorNumbers_.clear();
+    lastFace_ = lastSize_ = lastColor_ = lastBackground_ = -1;
+    lastStyle_ = 0;
+    return file_ != nullptr;
+}
+
+void CRtfWriter::Close() {
+    if (file_) {
+        ::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+void CRtfWriter::SetResolution(int dpiX, int dpiY) {
+    if (dpiX > 0) dpiX_ = dpiX;
+    if (dpiY > 0) dpiY_ = dpiY;
+}
+
+void CRtfWriter::Put(const char* data, size_t size) {
+    if (!file_ || size == 0) return;
+    written_ += ::fwrite(data, 1, size, file_);
+}
+
+void CRtfWriter::OpenGroup() {
+    PutChar('{');
+    ++depth_;
+}
+
+void CRtfWriter::CloseGroup() {
+    --depth_;
+    PutChar('}');
+}
+
+void CRtfWriter::WriteKeyword(const std::string& word, bool star) {
+    if (word == "par" || word == "pard") Put("\r\n", 2);
+    Put(star ? "\\*\\" : "\\");
+    Put(word);
+}
+
+void CRtfWriter::WriteHexByte(unsigned char byte) {
+    char digits[2] = {kHexDigits[byte >> 4], kHexDigits[byte & 15]};
+    Put(digits, 2);
+}
+
+// Every byte of a character that is not plain ASCII is escaped, so that the two bytes of a
+// double-byte character always travel as a pair of \' escapes.
+void CRtfWriter::PutEscapedChar(wchar_t c) {
+    if (c == L'\t') {
+        Put("\\tab ");
+        return;
+    }
+    if (c >= 0x20 && c < 0x80) {
+        if (c == L'\\' || c == L'{' || c == L'}') PutChar('\\');
+        PutChar(static_cast<char>(c));
+        return;
+    }
+    std::string bytes = c < 0x20 ? std::string(1, static_cast<char>(c)) : CharBytes(c);
+    if (bytes.empty()) {
+        // Not in the code page: the UTF-16 unit as a signed 16-bit number, then the fallback.
+        Put("\\u" + std::to_string(static_cast<int>(static_cast<int16_t>(c))) + "?");
+        return;
+    }
+    for (char b : bytes) {
+        Put("\\'");
+        WriteHexByte(static_cast<unsigned char>(b));
+    }
+}
+
+void CRtfWriter::WriteText(const std::wstring& text) {
+    for (wchar_t c : text) PutEscapedChar(c);
+}
+
+void CRtfWriter::WriteString(const std::wstring& text) { Put(WideToCodePage(text, kRtfCodePage)); }
+
+void CRtfWriter::WriteHeader() {
+    OpenGroup();
+    WriteKeyword("rtf1");
+    WriteKeyword("ansi");
+    WriteKeyword("ansicpg936");
+    WriteKeyword("deff0");
+}
+
+void CRtfWriter::WriteFontTable(const std::vector<std::wstring>& faces) {
+    OpenGroup();
+    WriteKeyword("fonttbl");
+    int number = 0;
+    for (const std::wstring& face : faces) {
+        faceNumbers_.emplace(face, number);
+        OpenGroup();
+        WriteKeyword("f" + std::to_string(number));
+        // The GB2312 character set tells standard readers to decode the text bytes with code page
+        // 936 whatever the system's code page is; the editor's reader does not need it.
+        WriteKeyword("fcharset134");
+        // A face name starting with a digit or a space would merge into the number or be
+        // taken as its delimiter: such a name gets a delimiting space first.
+        if (!face.empty() && ((face[0] >= L'0' && face[0] <= L'9') || face[0] == L' ')) PutChar(' ');
+        WriteText(face);
+        PutChar(';');
+        CloseGroup();
+        ++number;
+    }
+    CloseGroup();
+}
+
+void CRtfWriter::WriteColorTable(const std::vector<uint32_t>& colors) {
+    OpenGroup();
+    WriteKeyword("colortbl");
+    PutChar(';');
+    int number = 1;
+    for (uint32_t argb : colors) {
+        colorNumbers_.emplace(argb, number++);
+        WriteKeyword("alpha" + std::to_string((argb >> 24) & 0xFF));
+        WriteKeyword("red" + std::to_string((argb >> 16) & 0xFF));
+        WriteKeyword("green" + std::to_string((argb >> 8) & 0xFF));
+        WriteKeyword("blue" + std::to_string(argb & 0xFF));
+        PutChar(';');
+    }
+    CloseGroup();
+}
+
+void CRtfWriter::BeginParagraph(float lineHeightFactor) {
+    WriteKeyword("sl" + std::to_string(static_cast<int>(lineHeightFactor * 240)));
+    WriteKeyword("slmult1");
+    PutChar(' ');
+}
+
+void CRtfWriter::WriteParagraphBreak() {
+    WriteKeyword("par");
+    PutChar(' ');
+}
+
+void CRtfWriter::WriteRun(const TRtfCharFormat& format, const std::wstring& text) {
+    bool any = false;
+    auto find = [](const auto& table, const auto& key) {
+        auto it = table.find(key);
+        return it == table.end() ? -1 : it->second;
+    };
+    int color = find(colorNumbers_, format.textColor);
+    if (color >= 0 && color != lastColor_) {
+        WriteKeyword("cf" + std::to_string(color));
+        lastColor_ = color;
+        any = true;
+    }
+    int background = format.background == 0 ? 0 : find(colorNumbers_, format.background);
+    if (background >= 0 && background != lastBackground_) {
+        WriteKeyword("highlight" + std::to_string(background));
+        lastBackground_ = background;
+        any = true;
+    }
+    int face = find(faceNumbers_, format.face);
+    if (face >= 0 && face != lastFace_) {
+        WriteKeyword("f" + std::to_string(face));
+        lastFace_ = face;
+        any = true;
+    }
+    struct StyleWord {
+        int bit;
+        const char* on;
+        const char* off;
+    };
+    static const StyleWord kStyles[] = {
+        {kRtfBold, "b", "b0"}, {kRtfItalic, "i", "i0"}, {kRtfUnderline, "ul", "ulnone"}, {kRtfStrike, "strike", "strike0"}};
+    for (const StyleWord& s : kStyles) {
+        if ((format.style & s.bit) != (lastStyle_ & s.bit)) {
+            WriteKeyword((format.style & s.bit) ? s.on : s.off);
+            lastStyle_ = (lastStyle_ & ~s.bit) | (format.style & s.bit);
+            any = true;
+        }
+    }
+    int points = static_cast<int>(format.size);
+    if (points != lastSize_) {
+        WriteKeyword("fs" + std::to_string(points * 2));
+        lastSize_ = points;
+        any = true;
+    }
+    if (any) PutChar(' ');
+    WriteText(text);
+}
+
+bool CRtfWriter::WritePicture(const TRtfPictureData& picture, int iconParagraph) {
+    if (picture.hex.empty()) return false;
+    std::string type = RtfPictureTypeForExtension(picture.extension);
+    if (type.empty()) type = RtfPictureTypeForData(picture.hex);
+    if (type.empty()) return false;
+    auto scale = [](int pixels, int factor, int dpi) {
+        return std::to_string(static_cast<long long>(pixels) * factor / dpi);
+    };
+    OpenGroup();
+    WriteKeyword("pict");
+    if (iconParagraph >= 0) WriteKeyword("picon" + std::to_string(iconParagraph));
+    WriteKeyword(type);
+    WriteKeyword("picw" + scale(picture.naturalWidth, 2540, dpiX_));
+    WriteKeyword("pich" + scale(picture.naturalHeight, 2540, dpiY_));
+    WriteKeyword("picwgoal" + scale(picture.displayWidth, 1440, dpiX_));
+    WriteKeyword("pichgoal" + scale(picture.displayHeight, 1440, dpiY_));
+    PutChar(' ');
+    Put(picture.hex);
+    CloseGroup();
+    return true;
+}
+
+void CRtfWriter::WriteEnd() { CloseGroup(); }
