@@ -38,6 +38,12 @@ std::wstring Assignments(const SqlPairs& pairs, const wchar_t* joint, SqlValues&
     return text;
 }
 
+// "select <columns> from <table> where <key> = ?" with the key value bound.
+SqlStatement SelectByKey(const std::wstring& columns, const std::wstring& table, const std::wstring& keyColumn,
+                         const std::wstring& keyValue) {
+    return {L"select " + columns + L" from " + table + L" where " + keyColumn + L" = ?", {keyValue}};
+}
+
 SqlStatement InsertStatement(const std::wstring& table, const SqlPairs& pairs) {
     SqlStatement st;
     std::wstring columns, marks;
@@ -88,9 +94,7 @@ SqlStatement WndPosStatement(CSqlite& db, HWND wnd, const std::wstring& key, HWN
                     {db::col::kWidth, std::to_wstring(rc.right - rc.left)},
                     {db::col::kHeight, std::to_wstring(rc.bottom - rc.top)}};
     std::wstring found;
-    bool exists = QueryValue(db,
-                             {std::wstring(L"select Idt from ") + db::kWndPos + L" where Idt = ?", {key}},
-                             found, parent, true) &&
+    bool exists = QueryValue(db, SelectByKey(db::col::kIdt, db::kWndPos, db::col::kIdt, key), found, parent, true) &&
                   !found.empty();
     if (exists) return UpdateStatement(db::kWndPos, pos, {{db::col::kIdt, key}});
     pos.insert(pos.begin(), {db::col::kIdt, key});
@@ -156,16 +160,14 @@ bool ExecSqlList(CSqlite& db, HWND owner, bool showError, const std::vector<SqlS
 
 std::wstring SysConfGet(CSqlite& db, const std::wstring& key, HWND owner) {
     std::wstring value;
-    QueryValue(db, {std::wstring(L"select Value from ") + db::kSysConf + L" where Idt = ?", {key}}, value, owner,
-               true);
+    QueryValue(db, SelectByKey(db::col::kValue, db::kSysConf, db::col::kIdt, key), value, owner, true);
     return value;
 }
 
 bool SysConfSet(CSqlite& db, const std::wstring& key, const std::wstring& value, HWND owner) {
     std::wstring found;
     bool exists =
-        QueryValue(db, {std::wstring(L"select Value from ") + db::kSysConf + L" where Idt = ?", {key}}, found, owner,
-                   true);
+        QueryValue(db, SelectByKey(db::col::kValue, db::kSysConf, db::col::kIdt, key), found, owner, true);
     SqlStatement st = exists ? UpdateStatement(db::kSysConf, {{db::col::kValue, value}}, {{db::col::kIdt, key}})
                              : InsertStatement(db::kSysConf, {{db::col::kIdt, key}, {db::col::kValue, value}});
     return ExecSql(db, st, owner, owner && ::IsWindow(owner));
@@ -175,9 +177,7 @@ bool SetRecord(CSqlite& db, const std::wstring& idColumn, const std::wstring& ta
                const std::wstring& keyValue, HWND owner, const SqlPairs& pairs) {
     SqlPairs used = UsedPairs(pairs);
     std::wstring id;
-    bool exists = QueryValue(db, {L"select " + idColumn + L" from " + table + L" where " + keyColumn + L" = ?",
-                                  {keyValue}},
-                             id, owner, true) &&
+    bool exists = QueryValue(db, SelectByKey(idColumn, table, keyColumn, keyValue), id, owner, true) &&
                   !id.empty();
     SqlStatement st;
     if (exists) {
@@ -220,8 +220,7 @@ bool DeleteRecords(CSqlite& db, const std::wstring& table, HWND owner, const Sql
 bool WriteBlobField(CSqlite& db, const std::wstring& blobColumn, const std::wstring& table,
                     const std::wstring& keyColumn, const std::wstring& keyValue, const std::wstring& path) {
     std::wstring found;
-    if (!QueryValue(db, {L"select " + keyColumn + L" from " + table + L" where " + keyColumn + L" = ?", {keyValue}},
-                    found, nullptr, false)) {
+    if (!QueryValue(db, SelectByKey(keyColumn, table, keyColumn, keyValue), found, nullptr, false)) {
         if (ExecInsert(db, InsertStatement(table, {{keyColumn, keyValue}}), nullptr, false) == 0) return false;
     }
     if (!db.IsOpen()) return false;
@@ -233,8 +232,8 @@ bool WriteBlobField(CSqlite& db, const std::wstring& blobColumn, const std::wstr
 bool ReadBlobField(CSqlite& db, const std::wstring& blobColumn, const std::wstring& table,
                    const std::wstring& keyColumn, const std::wstring& keyValue, const std::wstring& path) {
     if (!db.IsOpen()) return false;
-    return db.ReadBlobToFile(L"select " + blobColumn + L" from " + table + L" where " + keyColumn + L" = ?", 0, path,
-                             {keyValue});
+    SqlStatement select = SelectByKey(blobColumn, table, keyColumn, keyValue);
+    return db.ReadBlobToFile(select.sql, 0, path, select.values);
 }
 
 bool SaveWndPos(const std::wstring& key, HWND wnd, CSqlite& db) {
@@ -257,8 +256,9 @@ bool SaveWndPosList(CSqlite& db, const std::vector<HWND>& windows, const std::ve
 
 bool LoadWndPos(CSqlite& db, HWND wnd, const std::wstring& key) {
     SqlRow row;
-    QueryFirstRow(db, {std::wstring(L"select Idt, x, y, width, height from ") + db::kWndPos + L" where Idt = ?", {key}},
-                  row, wnd, true);
+    const std::wstring columns = std::wstring(db::col::kIdt) + L", " + db::col::kX + L", " + db::col::kY + L", " +
+                                 db::col::kWidth + L", " + db::col::kHeight;
+    QueryFirstRow(db, SelectByKey(columns, db::kWndPos, db::col::kIdt, key), row, wnd, true);
     if (row.size() < 5) return false;
     int x = LeadingInt(row[1]), y = LeadingInt(row[2]), w = LeadingInt(row[3]), h = LeadingInt(row[4]);
     if (!TIsChildWnd(wnd)) {
