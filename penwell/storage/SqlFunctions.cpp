@@ -237,6 +237,8 @@ bool ReadBlobField(CSqlite& db, const std::wstring& blobColumn, const std::wstri
 }
 
 bool SaveWndPos(const std::wstring& key, HWND wnd, CSqlite& db) {
+    // A handle that names no window has no rectangle: storing one would overwrite the real position.
+    if (!::IsWindow(wnd)) return false;
     HWND parent = nullptr;
     SqlStatement st = WndPosStatement(db, wnd, key, parent);
     return ExecSql(db, st, parent, true);
@@ -246,6 +248,7 @@ bool SaveWndPosList(CSqlite& db, const std::vector<HWND>& windows, const std::ve
     std::vector<SqlStatement> statements;
     HWND lastParent = nullptr;
     for (size_t i = 0; i < windows.size() && i < keys.size(); ++i) {
+        if (!::IsWindow(windows[i])) continue;
         HWND parent = nullptr;
         statements.push_back(WndPosStatement(db, windows[i], keys[i], parent));
         if (parent) lastParent = parent;

@@ -92,6 +92,18 @@ TEST_F(WndPosTest, ListStoresEveryPairUpToTheShorterList) {
     EXPECT_FALSE(SaveWndPosList(db, {}, {L"x"}));
 }
 
+TEST_F(WndPosTest, HandleOfNoWindowKeepsTheStoredPosition) {
+    HWND gone = MakeWindow(WS_POPUP, 1, 2, 3, 4);
+    ::DestroyWindow(gone);
+    Store(L"ManagerDlg", 10, 20, 300, 200);
+    EXPECT_FALSE(SaveWndPos(L"ManagerDlg", gone, db));
+    EXPECT_FALSE(SaveWndPosList(db, {gone}, {L"ManagerDlg"}));
+    raii::Window live(MakeWindow(WS_POPUP, 50, 60, 70, 80));
+    EXPECT_TRUE(SaveWndPosList(db, {gone, live.get()}, {L"ManagerDlg", L"Bt_Switch_Set"}));
+    EXPECT_EQ((SqlRows{{L"10", L"20", L"300", L"200"}}), Stored(L"ManagerDlg"));
+    EXPECT_EQ((SqlRows{{L"50", L"60", L"70", L"80"}}), Stored(L"Bt_Switch_Set"));
+}
+
 TEST_F(WndPosTest, LoadMovesChildAndLeavesWindowForAbsentKey) {
     raii::Window child(MakeWindow(WS_CHILD, 1, 2, 3, 4, parent.get()));
     EXPECT_FALSE(LoadWndPos(db, child.get(), L"absent"));
