@@ -1,4 +1,5 @@
-// Watches for system dialog boxes (#32770) of this process, records their texts and closes them with IDOK.
+// Watches for system dialog boxes (#32770) of this process, records their texts and buttons and closes
+// each by the command of one button (IDOK unless told otherwise).
 #pragma once
 #include <windows.h>
 
@@ -13,11 +14,12 @@ public:
     struct Box {
         std::wstring caption;
         std::vector<std::wstring> texts;  // texts of the box's static controls
+        std::vector<int> buttons;         // ids of its buttons
         HWND owner = nullptr;
         RECT rect = {};
     };
 
-    BoxWatcher() : thread_([this] { Run(); }) {}
+    explicit BoxWatcher(int press = IDOK) : press_(press), thread_([this] { Run(); }) {}
     ~BoxWatcher() { Stop(); }
     BoxWatcher(const BoxWatcher&) = delete;
     BoxWatcher& operator=(const BoxWatcher&) = delete;
@@ -49,9 +51,11 @@ private:
         }
         return TRUE;
     }
-    static BOOL CALLBACK CollectStatic(HWND wnd, LPARAM param) {
+    static BOOL CALLBACK CollectChild(HWND wnd, LPARAM param) {
         wchar_t cls[16] = {};
         ::GetClassNameW(wnd, cls, 16);
+        if (::CompareStringOrdinal(cls, -1, L"Button", -1, TRUE) == CSTR_EQUAL && ::IsWindowVisible(wnd))
+            reinterpret_cast<Box*>(param)->buttons.push_back(::GetDlgCtrlID(wnd));
         if (::CompareStringOrdinal(cls, -1, L"Static", -1, TRUE) == CSTR_EQUAL) {
             wchar_t text[512] = {};
             ::GetWindowTextW(wnd, text, 512);
@@ -73,16 +77,17 @@ private:
             box.caption = caption;
             box.owner = ::GetWindow(found, GW_OWNER);
             ::GetWindowRect(found, &box.rect);
-            ::EnumChildWindows(found, CollectStatic, reinterpret_cast<LPARAM>(&box));
+            ::EnumChildWindows(found, CollectChild, reinterpret_cast<LPARAM>(&box));
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 seen_.push_back(box);
             }
-            ::PostMessageW(found, WM_COMMAND, IDOK, 0);
+            ::PostMessageW(found, WM_COMMAND, static_cast<WPARAM>(press_), 0);
             while (::IsWindow(found) && ::IsWindowVisible(found)) ::Sleep(10);
         }
     }
 
+    int press_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<Box> seen_;
