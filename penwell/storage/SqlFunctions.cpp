@@ -68,8 +68,12 @@ SqlStatement UpdateStatement(const std::wstring& table, const SqlPairs& pairs, c
     return st;
 }
 
+// The leading decimal integer of a stored text, 0 when there is none; held within half the int range
+// so that a position plus a size never overflows.
 int LeadingInt(const std::wstring& text) {
-    return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
+    long v = std::wcstol(text.c_str(), nullptr, 10);
+    const long limit = 0x3FFFFFFF;
+    return static_cast<int>(v > limit ? limit : v < -limit ? -limit : v);
 }
 
 // The update-or-insert statement that stores one window's rectangle under its key.

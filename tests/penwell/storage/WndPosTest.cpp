@@ -147,6 +147,7 @@ TEST_F(WndPosTest, TopLevelWindowNeverLandsOffScreenOrAtZeroSize) {
         {L"zero size", 40, 50, 0, 0, true, 250, 150},
         {L"negative size", 40, 50, -30, -20, true, 250, 150},
         {L"text", 40, 50, 0, 0, true, 250, 150},
+        {L"huge", 2147483000, 2147483000, 2147483000, 2147483000, false, -1, -1},  // -1: the work area's
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,8 +162,11 @@ TEST_F(WndPosTest, TopLevelWindowNeverLandsOffScreenOrAtZeroSize) {
         ASSERT_TRUE(LoadWndPos(db, wnd.get(), L"M"));
         RECT rc = {};
         ::GetWindowRect(wnd.get(), &rc);
-        EXPECT_EQ(c.expectW, rc.right - rc.left);
-        EXPECT_EQ(c.expectH, rc.bottom - rc.top);
+        MONITORINFO primary = {};
+        primary.cbSize = sizeof(primary);
+        ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary);
+        EXPECT_EQ(c.expectW < 0 ? primary.rcWork.right - primary.rcWork.left : c.expectW, rc.right - rc.left);
+        EXPECT_EQ(c.expectH < 0 ? primary.rcWork.bottom - primary.rcWork.top : c.expectH, rc.bottom - rc.top);
         EXPECT_NE(nullptr, ::MonitorFromRect(&rc, MONITOR_DEFAULTTONULL));
         if (c.keepsPlace) {
             EXPECT_EQ(c.x, rc.left);
