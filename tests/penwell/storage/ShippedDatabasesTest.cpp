@@ -83,9 +83,12 @@ TEST_F(ShippedDbTest, EveryTableHasItsColumnsWithDeclaredTypes) {
             EXPECT_EQ(ExpectedType(info[i][0]), info[i][1]) << info[i][0];
             EXPECT_EQ(info[i][0] == kID ? L"1" : L"0", info[i][2]) << info[i][0];
         }
-        std::wstring last = info.back()[1];
-        for (size_t i = 0; i + 1 < info.size(); ++i) {
-            if (info[i][1] == L"BLOB") EXPECT_EQ(L"BLOB", last) << "blobs come last";
+        bool blobSeen = false;  // blobs come last
+        for (const SqlRow& column : info) {
+            if (column[1] == L"BLOB")
+                blobSeen = true;
+            else
+                EXPECT_FALSE(blobSeen) << column[0] << " follows a blob";
         }
     }
 }
