@@ -154,3 +154,14 @@ private:
 };
 
 }  // namespace raii
+
+namespace raii {
+
+// A window destroyed with its owner object (windows made by tests and by short-lived helpers).
+struct WindowTraits {
+    static HWND Invalid() { return nullptr; }
+    static void Close(HWND w) { if (::IsWindow(w)) ::DestroyWindow(w); }
+};
+using Window = Owner<HWND, WindowTraits>;
+
+}  // namespace raii
