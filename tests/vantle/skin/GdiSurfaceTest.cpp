@@ -197,3 +197,24 @@ TEST(ShapeTest, ClippedRectangleFillsOnlyTheBorderStripsInsideTheClip) {
             ASSERT_EQ(want ? 0xFF00FF00u : 0u, PixelAt(s.get(), x, y)) << x << "," << y;
         }
 }
+
+TEST(SurfaceExportTest, FamilyIsExportedByOrdinalFromTheLibrary) {
+    raii::Module vantle(::LoadLibraryW(L"Vantle.dll"));
+    ASSERT_TRUE(vantle);
+    for (WORD ordinal = 1300; ordinal <= 1313; ++ordinal)
+        EXPECT_TRUE(::GetProcAddress(vantle.get(), MAKEINTRESOURCEA(ordinal))) << ordinal;
+    using CreateColorHdc = HDC (*)(HWND, int, int, DWORD);
+    using DeleteMemHdc = void (*)(HDC);
+    // Through void*, as function pointers of unrelated types do not convert directly.
+    auto create = reinterpret_cast<CreateColorHdc>(
+        reinterpret_cast<void*>(::GetProcAddress(vantle.get(), MAKEINTRESOURCEA(1301))));
+    auto destroy = reinterpret_cast<DeleteMemHdc>(
+        reinterpret_cast<void*>(::GetProcAddress(vantle.get(), MAKEINTRESOURCEA(1313))));
+    ASSERT_TRUE(create && destroy);
+    HDC dc = create(nullptr, 5, 5, 0x80FF0000);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(0x80800000u, PixelAt(dc, 2, 2));
+    HGDIOBJ bitmap = ::GetCurrentObject(dc, OBJ_BITMAP);
+    destroy(dc);
+    EXPECT_EQ(0u, ::GetObjectType(bitmap));
+}
