@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include <unknwn.h>
+#include <objbase.h>
 #include <utility>
 
 namespace raii {
@@ -52,6 +53,20 @@ struct MemDcTraits {  // device contexts made by CreateCompatibleDC
     static HDC Invalid() { return nullptr; }
     static void Close(HDC dc) { ::DeleteDC(dc); }
 };
+// A memory device context that owns the bitmap selected into it: closing deletes the
+// device context, then the bitmap it held (a stock bitmap is left alone by DeleteObject).
+struct SurfaceDcTraits {
+    static HDC Invalid() { return nullptr; }
+    static void Close(HDC dc) {
+        HGDIOBJ bitmap = ::GetCurrentObject(dc, OBJ_BITMAP);
+        ::DeleteDC(dc);
+        if (bitmap) ::DeleteObject(bitmap);
+    }
+};
+struct CoTaskMemTraits {  // memory from the COM task allocator, such as item id lists
+    static void* Invalid() { return nullptr; }
+    static void Close(void* p) { ::CoTaskMemFree(p); }
+};
 struct IconTraits {
     static HICON Invalid() { return nullptr; }
     static void Close(HICON i) { ::DestroyIcon(i); }
@@ -74,6 +89,8 @@ using Pen = Owner<HPEN, GdiTraits<HPEN>>;
 using Font = Owner<HFONT, GdiTraits<HFONT>>;
 using Region = Owner<HRGN, GdiTraits<HRGN>>;
 using MemDc = Owner<HDC, MemDcTraits>;
+using SurfaceDc = Owner<HDC, SurfaceDcTraits>;
+using CoTaskMem = Owner<void*, CoTaskMemTraits>;
 using Icon = Owner<HICON, IconTraits>;
 using Module = Owner<HMODULE, ModuleTraits>;
 using Global = Owner<HGLOBAL, GlobalTraits>;

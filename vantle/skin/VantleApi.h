@@ -11,3 +11,26 @@ VANTLE_API int TVantleVersion();
 // Window tests and conversions.
 VANTLE_API BOOL TIsChildWnd(HWND wnd);
 VANTLE_API void TScreenToClient(HWND wnd, RECT* rect);
+
+// GDI+ and device-context family (ordinals 1300-1399). Surfaces are bottom-up 32-bit DIB
+// sections with premultiplied alpha in memory device contexts; a returned device context
+// owns its bitmap: free both with TDeleteMemHDC. Colours are ARGB.
+namespace Gdiplus { class Image; }
+VANTLE_API HBITMAP TCreateARGBBitmap2(int width, int height, BITMAPINFO* info, void** bits, BYTE fill);
+VANTLE_API HDC TCreateColorHDC(HWND wnd, int width, int height, DWORD argb);
+VANTLE_API void TDeleteMemHDC(HDC dc);
+VANTLE_API void TZeroMemHDC(HDC dc, int x, int y, int width, int height);
+VANTLE_API void TColorMemHDC(HWND wnd, HDC dc, int x, int y, int width, int height, DWORD argb);
+VANTLE_API int TAlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int xs, int ys, int ws, int hs,
+                           BYTE alpha);
+VANTLE_API int TAlphaBlend2(HDC dst, int x, int y, int width, int height, HDC src, int xs, int ys, BYTE alpha);
+VANTLE_API int TGdiPlusFillRectangle(HDC dc, DWORD argb, int left, int top, int right, int bottom);
+VANTLE_API int TGdiplusFillEllipse(HDC dc, DWORD argb, int left, int top, int right, int bottom);
+VANTLE_API int TGdiPlusDrawEllipse(HDC dc, DWORD argb, int penWidth, int left, int top, int right, int bottom);
+VANTLE_API int TGdiPlusDrawLine(HDC dc, DWORD argb, int x1, int y1, int x2, int y2, int width);
+VANTLE_API int TGdiPlusDrawRectange(HDC dc, DWORD argb, int width, int left, int top, int right, int bottom,
+                                    RECT clip);
+// The caller owns and deletes the image.
+VANTLE_API Gdiplus::Image* TLoadImageFromResouce(UINT id, HINSTANCE module, const wchar_t* type);
+VANTLE_API BOOL TGdiPlusDrawImage(HDC dc, Gdiplus::Image* image, int x, int y, int width, int height,
+                                  BOOL keepAspect, BOOL circle);

@@ -1,0 +1,277 @@
+// Downloads from a small HTTP server on 127.0.0.1 run by the test itself: progress, HTTP errors,
+// refused connections, the cache-busting query and the callback's interfaces.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Download.h"
+#include "FileIo.h"
+#include "Raii.h"
+#include "TempDir.h"
+
+namespace {
+
+struct SocketTraits {
+    static SOCKET Invalid() { return INVALID_SOCKET; }
+    static void Close(SOCKET s) { ::closesocket(s); }
+};
+using Socket = raii::Owner<SOCKET, SocketTraits>;
+
+// Serves "/file.bin" with a length, "/nolength.bin" without one, anything else as 404.
+class HttpServer {
+public:
+    explicit HttpServer(std::string body) : body_(std::move(body)) {
+        WSADATA data;
+        started_ = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        listener_.reset(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;  // a free port
+        if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return;
+        if (::listen(listener_.get(), 8) != 0) return;
+        int length = sizeof(address);
+        ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~HttpServer() {
+        stopping_ = true;
+        if (thread_.joinable()) {
+            // One connection of our own wakes the accept loop, which then sees the stop.
+            Socket wake(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+            sockaddr_in address = {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(static_cast<u_short>(port_));
+            ::connect(wake.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            thread_.join();
+        }
+        listener_.reset();
+        if (started_) ::WSACleanup();
+    }
+    std::wstring Url(const std::wstring& path) const {
+        return L"http://127.0.0.1:" + std::to_wstring(port_) + path;
+    }
+    std::vector<std::string> Targets() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return targets_;
+    }
+    int Port() const { return port_; }
+
+private:
+    void Serve() {
+        while (!stopping_) {
+            Socket client(::accept(listener_.get(), nullptr, nullptr));
+            if (!client || stopping_) return;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                int n = ::recv(client.get(), buffer, sizeof(buffer), 0);
+                if (n <= 0) break;
+                request.append(buffer, n);
+            }
+            const size_t start = request.find(' ') + 1, end = request.find(' ', start);
+            const std::string target = request.substr(start, end - start);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                targets_.push_back(target);
+            }
+            const std::string path = target.substr(0, target.find('?'));
+            std::string response;
+            if (path == "/file.bin")
+                response = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                           std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+            else if (path == "/nolength.bin")
+                response = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n" + body_;
+            else
+                response = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 22\r\n"
+                           "Connection: close\r\n\r\n<html>missing</html>\r\n";
+            for (size_t sent = 0; sent < response.size();) {
+                int n = ::send(client.get(), response.data() + sent, static_cast<int>(response.size() - sent), 0);
+                if (n <= 0) break;
+                sent += n;
+            }
+            ::shutdown(client.get(), SD_SEND);
+            while (::recv(client.get(), buffer, sizeof(buffer), 0) > 0) {
+            }
+        }
+    }
+
+    std::string body_;
+    bool started_ = false;
+    Socket listener_;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> targets_;
+};
+
+struct Progress {
+    WPARAM received;
+    LPARAM total;
+};
+
+const UINT kDone = WM_APP + 1;
+
+// Runs DownloadFile on a worker thread, as the program does, and collects the progress
+// messages that reach a window of this thread.
+struct DownloadRun {
+    bool result = false;
+    std::vector<Progress> progress;
+};
+
+DownloadRun RunDownload(const std::wstring& url, const std::wstring& path) {
+    DownloadRun run;
+    HWND wnd = ::CreateWindowExW(0, L"STATIC", L"progress", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(wnd);
+    std::thread worker([&] {
+        run.result = DownloadFile(url, path, L"", wnd);
+        ::PostMessageW(wnd, kDone, 0, 0);
+    });
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.hwnd == wnd && msg.message == WM_PENWELL_DOWNLOADPROGRESS) run.progress.push_back({msg.wParam, msg.lParam});
+        if (msg.hwnd == wnd && msg.message == kDone) break;
+        ::DispatchMessageW(&msg);
+    }
+    worker.join();
+    ::DestroyWindow(wnd);
+    return run;
+}
+
+std::string Body(size_t size) {
+    std::string body(size, '\0');
+    for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return body;
+}
+
+}  // namespace
+
+TEST(CacheBusterTest, JoinsWithQuestionMarkOrAmpersand) {
+    const struct { const wchar_t* url; const wchar_t* want; } cases[] = {
+        {L"http://h/update.xml", L"http://h/update.xml?abc=T"},
+        {L"http://h/get?id=5", L"http://h/get?id=5&abc=T"},
+        {L"http://h/get?", L"http://h/get?&abc=T"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.want, AddCacheBuster(c.url, L"T"));
+}
+
+TEST(BindCallbackTest, AnswersItsInterfacesByTheComRules) {
+    CBindCallback callback(nullptr);
+    void* out = nullptr;
+    ASSERT_EQ(S_OK, callback.QueryInterface(IID_IUnknown, &out));
+    EXPECT_EQ(static_cast<IBindStatusCallback*>(&callback), out);
+    ASSERT_EQ(S_OK, callback.QueryInterface(IID_IBindStatusCallback, &out));
+    EXPECT_EQ(static_cast<IBindStatusCallback*>(&callback), out);
+    ASSERT_EQ(S_OK, callback.QueryInterface(IID_IHttpNegotiate, &out));
+    EXPECT_EQ(static_cast<IHttpNegotiate*>(&callback), out);
+    for (REFIID other : {IID_IDispatch, IID_IServiceProvider, IID_IStream}) {
+        out = &callback;
+        EXPECT_EQ(E_NOINTERFACE, callback.QueryInterface(other, &out));
+        EXPECT_EQ(nullptr, out);
+    }
+    EXPECT_EQ(E_POINTER, callback.QueryInterface(IID_IUnknown, nullptr));
+    EXPECT_EQ(E_NOTIMPL, callback.OnStartBinding(0, nullptr));
+    EXPECT_EQ(E_NOTIMPL, callback.GetBindInfo(nullptr, nullptr));
+}
+
+TEST(BindCallbackTest, PostsProgressOnlyWhileBelowTheMaximum) {
+    HWND wnd = ::CreateWindowExW(0, L"STATIC", L"progress", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(wnd);
+    CBindCallback callback(wnd);
+    const struct { ULONG progress, maximum; } reports[] = {{10, 0}, {5, 100}, {60, 100}, {100, 100}, {100, 100}, {0, 0}};
+    for (const auto& r : reports) EXPECT_EQ(S_OK, callback.OnProgress(r.progress, r.maximum, BINDSTATUS_DOWNLOADINGDATA, nullptr));
+    std::vector<Progress> seen;
+    MSG msg;
+    while (::PeekMessageW(&msg, wnd, WM_PENWELL_DOWNLOADPROGRESS, WM_PENWELL_DOWNLOADPROGRESS, PM_REMOVE))
+        seen.push_back({msg.wParam, msg.lParam});
+    ASSERT_EQ(3u, seen.size());
+    EXPECT_EQ(5u, seen[0].received);
+    EXPECT_EQ(60u, seen[1].received);
+    EXPECT_EQ(100u, seen[2].received);
+    EXPECT_EQ(100, seen[2].total);
+    EXPECT_EQ(100u, callback.LastProgress());
+    EXPECT_EQ(0u, callback.LastMaximum());
+    ::DestroyWindow(wnd);
+}
+
+TEST(DownloadTest, FileArrivesWithProgressAndAFinalMessage) {
+    const std::string body = Body(700 * 1024);
+    HttpServer server(body);
+    ASSERT_NE(0, server.Port());
+    TempDir dir;
+    const std::wstring path = dir.File(L"setup.exe");
+    DownloadRun run = RunDownload(server.Url(L"/file.bin"), path);
+    EXPECT_TRUE(run.result);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_TRUE(bytes == body) << bytes.size();
+    ASSERT_FALSE(run.progress.empty());
+    for (size_t i = 1; i < run.progress.size(); ++i) EXPECT_LE(run.progress[i - 1].received, run.progress[i].received);
+    EXPECT_EQ(body.size(), run.progress.back().received);
+    EXPECT_EQ(static_cast<LPARAM>(body.size()), run.progress.back().total);
+}
+
+TEST(DownloadTest, EveryRequestCarriesItsOwnToken) {
+    HttpServer server(Body(1000));
+    TempDir dir;
+    EXPECT_TRUE(RunDownload(server.Url(L"/file.bin"), dir.File(L"a.bin")).result);
+    EXPECT_TRUE(RunDownload(server.Url(L"/file.bin?v=2"), dir.File(L"b.bin")).result);
+    const std::vector<std::string> targets = server.Targets();
+    ASSERT_GE(targets.size(), 2u);
+    EXPECT_EQ(0u, targets.front().find("/file.bin?abc=123_")) << targets.front();
+    EXPECT_EQ(0u, targets.back().find("/file.bin?v=2&abc=123_")) << targets.back();
+    EXPECT_NE(targets.front().substr(targets.front().find("abc=")), targets.back().substr(targets.back().find("abc=")));
+}
+
+TEST(DownloadTest, UnknownLengthPostsOnlyTheFinalZeroMessage) {
+    const std::string body = Body(50 * 1024);
+    HttpServer server(body);
+    TempDir dir;
+    const std::wstring path = dir.File(L"feed.xml");
+    DownloadRun run = RunDownload(server.Url(L"/nolength.bin"), path);
+    EXPECT_TRUE(run.result);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_TRUE(bytes == body) << bytes.size();
+    ASSERT_EQ(1u, run.progress.size());
+    EXPECT_EQ(0u, run.progress[0].received);
+    EXPECT_EQ(0, run.progress[0].total);
+}
+
+TEST(DownloadTest, NotFoundFailsAndLeavesNoFile) {
+    HttpServer server(Body(10));
+    TempDir dir;
+    const std::wstring path = dir.File(L"missing.exe");
+    DownloadRun run = RunDownload(server.Url(L"/missing.exe"), path);
+    EXPECT_FALSE(run.result);
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(run.progress.empty());  // the final message is posted whatever the outcome
+    EXPECT_FALSE(server.Targets().empty());
+}
+
+TEST(DownloadTest, RefusedConnectionFailsAndLeavesNoFile) {
+    int port = 0;
+    {
+        HttpServer closed(Body(10));  // a port that was free a moment ago and is closed again
+        port = closed.Port();
+    }
+    ASSERT_NE(0, port);
+    TempDir dir;
+    const std::wstring path = dir.File(L"refused.exe");
+    DownloadRun run = RunDownload(L"http://127.0.0.1:" + std::to_wstring(port) + L"/file.bin", path);
+    EXPECT_FALSE(run.result);
+    EXPECT_FALSE(FileExists(path));
+    ASSERT_EQ(1u, run.progress.size());
+    EXPECT_EQ(0u, run.progress[0].received);
+    EXPECT_EQ(0, run.progress[0].total);
+}
