@@ -29,13 +29,14 @@ int WINAPI FakeSetScrollInfo(HWND wnd, int bar, LPCSCROLLINFO info, BOOL redraw)
 }
 
 // Each call in its own out-of-line function, so that no import pointer is reused across a patch.
-__attribute__((noinline)) int OwnGetScrollPos(HWND wnd, int bar) { return ::GetScrollPos(wnd, bar); }
-__attribute__((noinline)) int OwnSetScrollPos(HWND wnd, int bar, int pos) { return ::SetScrollPos(wnd, bar, pos, FALSE); }
+__attribute__((noinline, noipa)) int OwnGetScrollPos(HWND wnd, int bar) { return ::GetScrollPos(wnd, bar); }
+__attribute__((noinline, noipa)) int OwnSetScrollPos(HWND wnd, int bar, int pos) { return ::SetScrollPos(wnd, bar, pos, FALSE); }
 
 // comctl32 forwards its flat scroll-bar call to user32's GetScrollPos through its own import table.
-__attribute__((noinline)) int Comctl32GetScrollPos(HWND wnd, int bar) {
+__attribute__((noinline, noipa)) int Comctl32GetScrollPos(HWND wnd, int bar) {
     HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll");
-    auto fn = reinterpret_cast<GetScrollPosFn>(::GetProcAddress(comctl, "FlatSB_GetScrollPos"));
+    auto fn = reinterpret_cast<GetScrollPosFn>(
+        reinterpret_cast<void*>(::GetProcAddress(comctl, "FlatSB_GetScrollPos")));
     return fn ? fn(wnd, bar) : -1;
 }
 
