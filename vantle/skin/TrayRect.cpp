@@ -30,7 +30,8 @@ bool RunsUnderWow64() {
     return false;
 #else
     using Fn = BOOL(WINAPI*)(HANDLE, PBOOL);
-    auto fn = reinterpret_cast<Fn>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "IsWow64Process"));
+    auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "IsWow64Process")));
     BOOL wow = FALSE;
     return fn && fn(::GetCurrentProcess(), &wow) && wow;
 #endif
