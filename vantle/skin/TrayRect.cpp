@@ -24,18 +24,16 @@ private:
     void* address_;
 };
 
+#ifndef _WIN64
 // True when this 32-bit process runs under the 64-bit system's emulation; the check is looked up at run time.
 bool RunsUnderWow64() {
-#ifdef _WIN64
-    return false;
-#else
     using Fn = BOOL(WINAPI*)(HANDLE, PBOOL);
     auto fn = reinterpret_cast<Fn>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "IsWow64Process")));
     BOOL wow = FALSE;
     return fn && fn(::GetCurrentProcess(), &wow) && wow;
-#endif
 }
+#endif
 
 bool FindIconInToolbar(HWND toolbar, HWND iconOwner, RECT* out) {
     if (!toolbar) return false;

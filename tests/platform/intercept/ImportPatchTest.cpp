@@ -110,3 +110,48 @@ TEST_F(ImportPatchTest, TwoPatchesAreIndependent) {
 }
 
 }  // namespace
+
+namespace {
+
+using GetScrollInfoFn = BOOL(WINAPI*)(HWND, int, LPSCROLLINFO);
+intercept::ImportPatch g_getInfo;
+HWND g_list = nullptr;
+
+BOOL WINAPI FakeGetScrollInfo(HWND wnd, int bar, LPSCROLLINFO info) {
+    if (wnd == g_list && info) {
+        if (info->fMask & SIF_POS) info->nPos = 3;
+        if (info->fMask & SIF_TRACKPOS) info->nTrackPos = 3;
+        return TRUE;
+    }
+    return reinterpret_cast<GetScrollInfoFn>(g_getInfo.Original())(wnd, bar, info);
+}
+
+// A list view in report view reads its top row from its own vertical scroll position.
+TEST(ImportPatchControl, ListViewTopIndexFollowsThePatchedScrollInfo) {
+    HMODULE comctl = ::LoadLibraryW(L"comctl32.dll");
+    ASSERT_TRUE(comctl);
+    using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(::GetProcAddress(comctl, "InitCommonControlsEx")));
+    ASSERT_TRUE(init);
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES};
+    init(&icc);
+    g_list = ::CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_REPORT, 0, 0, 200, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_TRUE(g_list);
+    LVCOLUMNW col = {LVCF_WIDTH, 0, 100};
+    ::SendMessageW(g_list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+    for (int i = 0; i < 50; ++i) {
+        LVITEMW item = {LVIF_TEXT, i};
+        item.pszText = const_cast<wchar_t*>(L"row");
+        ::SendMessageW(g_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    EXPECT_EQ(0, ::SendMessageW(g_list, LVM_GETTOPINDEX, 0, 0));
+    ASSERT_TRUE(g_getInfo.Install("user32.dll", "GetScrollInfo", reinterpret_cast<void*>(&FakeGetScrollInfo)));
+    EXPECT_EQ(3, ::SendMessageW(g_list, LVM_GETTOPINDEX, 0, 0));
+    g_getInfo.Remove();
+    EXPECT_EQ(0, ::SendMessageW(g_list, LVM_GETTOPINDEX, 0, 0));
+    ::DestroyWindow(g_list);
+    g_list = nullptr;
+}
+
+}  // namespace
