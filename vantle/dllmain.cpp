@@ -2,8 +2,20 @@
 #include <windows.h>
 
 #include "VantleApi.h"
+#include "VantleApp.h"
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+namespace {
+CVantleApp theApp;
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        ::DisableThreadLibraryCalls(instance);
+        return theApp.StartLibrary(instance);
+    }
+    if (reason == DLL_PROCESS_DETACH) theApp.StopLibrary();
+    return TRUE;
+}
 
 // Version of the library's export table, for the program's start-up check.
 int TVantleVersion() { return 1; }

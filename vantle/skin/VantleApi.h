@@ -12,7 +12,19 @@ VANTLE_API int TVantleVersion();
 VANTLE_API BOOL TIsChildWnd(HWND wnd);
 VANTLE_API void TScreenToClient(HWND wnd, RECT* rect);
 
-// GDI+ and device-context family (ordinals 1300-1399). Surfaces are bottom-up 32-bit DIB
+// Window and system utilities: roots, layering, class registration, placement, tray, folders, versions.
+VANTLE_API HWND TGetRoot(HWND wnd);
+VANTLE_API BOOL TIsLayered(HWND wnd);
+VANTLE_API BOOL TRegisterClass(const wchar_t* className, HINSTANCE module, WNDPROC proc);
+VANTLE_API RECT* TToParentRect(RECT* out, HWND wnd);
+VANTLE_API RECT* TGetRectMenuPosE(RECT* out, RECT anchor, RECT popup, double fx, double fy, int clampMode,
+                                  int extraWidth);
+VANTLE_API RECT* TGetRectMenuPos(RECT* out, RECT anchor, RECT popup, double fx, double fy, int clampMode);
+VANTLE_API RECT* TGetTrayRect(RECT* out, HWND iconOwner);
+VANTLE_API void TDeleteDir(const wchar_t* folder, BOOL removeSelf);
+VANTLE_API BOOL TGetFileVersion(const wchar_t* path, int* major, int* minor, int* build, int* revision);
+
+// GDI+ and device-context family (ordinals 1400-1499). Surfaces are bottom-up 32-bit DIB
 // sections with premultiplied alpha in memory device contexts; a returned device context
 // owns its bitmap: free both with TDeleteMemHDC. Colours are ARGB.
 namespace Gdiplus { class Image; }

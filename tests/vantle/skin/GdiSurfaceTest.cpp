@@ -201,15 +201,15 @@ TEST(ShapeTest, ClippedRectangleFillsOnlyTheBorderStripsInsideTheClip) {
 TEST(SurfaceExportTest, FamilyIsExportedByOrdinalFromTheLibrary) {
     raii::Module vantle(::LoadLibraryW(L"Vantle.dll"));
     ASSERT_TRUE(vantle);
-    for (WORD ordinal = 1300; ordinal <= 1313; ++ordinal)
+    for (WORD ordinal = 1400; ordinal <= 1413; ++ordinal)
         EXPECT_TRUE(::GetProcAddress(vantle.get(), MAKEINTRESOURCEA(ordinal))) << ordinal;
     using CreateColorHdc = HDC (*)(HWND, int, int, DWORD);
     using DeleteMemHdc = void (*)(HDC);
     // Through void*, as function pointers of unrelated types do not convert directly.
     auto create = reinterpret_cast<CreateColorHdc>(
-        reinterpret_cast<void*>(::GetProcAddress(vantle.get(), MAKEINTRESOURCEA(1301))));
+        reinterpret_cast<void*>(::GetProcAddress(vantle.get(), MAKEINTRESOURCEA(1401))));
     auto destroy = reinterpret_cast<DeleteMemHdc>(
-        reinterpret_cast<void*>(::GetProcAddress(vantle.get(), MAKEINTRESOURCEA(1313))));
+        reinterpret_cast<void*>(::GetProcAddress(vantle.get(), MAKEINTRESOURCEA(1413))));
     ASSERT_TRUE(create && destroy);
     HDC dc = create(nullptr, 5, 5, 0x80FF0000);
     ASSERT_TRUE(dc);

@@ -1,0 +1,40 @@
+// The class library's dialog: a window object made from a dialog template, run modal or modeless.
+#pragma once
+#include "Window.h"
+
+namespace classlib {
+
+class Dialog : public Window {
+public:
+    // templateId: the dialog template; module: where it lies (null: the program's own module).
+    explicit Dialog(UINT templateId, HWND owner = nullptr, HINSTANCE module = nullptr);
+
+    // Runs the dialog modally; returns the code given to EndModal, or -1 when the dialog could not be made.
+    INT_PTR RunModal();
+    // Creates the dialog modeless; false when the window could not be made.
+    bool CreateModeless();
+
+    // Ends a modal dialog with `code`; a modeless one is destroyed.
+    void EndModal(INT_PTR code);
+
+    bool IsModal() const { return modal_; }
+    UINT TemplateId() const { return templateId_; }
+    HWND Owner() const { return owner_; }
+
+protected:
+    // After the controls exist; return true to let the system set the focus.
+    virtual bool OnInitDialog() { return true; }
+    virtual void OnOK() { EndModal(IDOK); }
+    virtual void OnCancel() { EndModal(IDCANCEL); }
+    bool OnCommand(UINT id, UINT code, HWND control) override;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    UINT templateId_;
+    HWND owner_;
+    HINSTANCE module_;
+    bool modal_ = false;
+};
+
+}  // namespace classlib

@@ -1,0 +1,43 @@
+// Replaces a function that modules import from a DLL by rewriting the import-address tables of every loaded module.
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+namespace intercept {
+
+// One replaced import. Install patches every slot of every loaded module that holds the
+// function's address; Remove writes the original back into the slots that still hold the
+// replacement. The replacement reaches the system's function through Original(), never by
+// its import name (which would lead back to itself in a patched module).
+class ImportPatch {
+public:
+    ImportPatch() = default;
+    ~ImportPatch() { Remove(); }
+    ImportPatch(const ImportPatch&) = delete;
+    ImportPatch& operator=(const ImportPatch&) = delete;
+
+    // dll: the exporting module ("user32.dll"), function: its export name. False when the
+    // function cannot be found or a patch is already installed.
+    bool Install(const char* dll, const char* function, void* replacement);
+    void Remove();
+
+    bool Installed() const { return original_ != nullptr; }
+    void* Original() const { return original_; }
+    // Number of import slots that were rewritten.
+    size_t PatchedSlots() const { return slots_.size(); }
+
+private:
+    struct Slot {
+        HMODULE module;
+        void** address;
+    };
+    void* original_ = nullptr;
+    void* replacement_ = nullptr;
+    std::vector<Slot> slots_;
+};
+
+// Rewrites one import slot; false when its page cannot be made writable.
+bool WriteSlot(void** slot, void* value);
+
+}  // namespace intercept

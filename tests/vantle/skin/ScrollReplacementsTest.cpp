@@ -1,0 +1,99 @@
+// The scroll-bar replacements: in force in every module while installed, answering as the system does
+// for windows without a skin, and gone again after removal or when Vantle.dll is unloaded.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "Module.h"
+#include "ScrollReplacements.h"
+
+namespace {
+
+using GetPosFn = int(WINAPI*)(HWND, int);
+
+// Each read of an import slot or call through it in its own out-of-line function that the
+// compiler may not analyse across calls (it would reuse an earlier read of the slot).
+__attribute__((noinline, noipa)) void* ImportedGetScrollPos() { return reinterpret_cast<void*>(&::GetScrollPos); }
+__attribute__((noinline, noipa)) void* ImportedSetScrollInfo() { return reinterpret_cast<void*>(&::SetScrollInfo); }
+__attribute__((noinline, noipa)) int OwnGetScrollPos(HWND w, int bar) { return ::GetScrollPos(w, bar); }
+__attribute__((noinline, noipa)) int OwnSetScrollPos(HWND w, int bar, int pos) { return ::SetScrollPos(w, bar, pos, FALSE); }
+__attribute__((noinline, noipa)) BOOL OwnGetScrollInfo(HWND w, int bar, SCROLLINFO* si) { return ::GetScrollInfo(w, bar, si); }
+__attribute__((noinline, noipa)) int Comctl32GetScrollPos(HWND w, int bar) {
+    auto fn = reinterpret_cast<GetPosFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"comctl32.dll"), "FlatSB_GetScrollPos")));
+    return fn ? fn(w, bar) : -1;
+}
+
+HINSTANCE User32() { return ::GetModuleHandleW(L"user32.dll"); }
+
+class ScrollReplacements : public testing::Test {
+protected:
+    void SetUp() override {
+        ::LoadLibraryW(L"comctl32.dll");
+        wnd_ = ::CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VSCROLL | WS_HSCROLL, 0, 0, 100, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_TRUE(wnd_);
+        SCROLLINFO si = {sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 30, 0};
+        ::SetScrollInfo(wnd_, SB_VERT, &si, FALSE);
+    }
+    void TearDown() override {
+        RemoveScrollReplacements();
+        ::DestroyWindow(wnd_);
+    }
+    void ExpectSystemAnswers() {
+        EXPECT_EQ(30, OwnGetScrollPos(wnd_, SB_VERT));
+        EXPECT_EQ(30, Comctl32GetScrollPos(wnd_, SB_VERT));
+        SCROLLINFO si = {sizeof(si), SIF_ALL};
+        ASSERT_TRUE(OwnGetScrollInfo(wnd_, SB_VERT, &si));
+        EXPECT_EQ(100, si.nMax);
+        EXPECT_EQ(10u, si.nPage);
+        EXPECT_EQ(30, OwnSetScrollPos(wnd_, SB_VERT, 40));
+        EXPECT_EQ(40, OwnSetScrollPos(wnd_, SB_VERT, 30));
+    }
+    HWND wnd_ = nullptr;
+};
+
+TEST_F(ScrollReplacements, InstalledInEveryModuleAndPassingThroughForUnskinnedWindows) {
+    ASSERT_EQ(User32(), classlib::ModuleOfAddress(ImportedGetScrollPos()));
+    ASSERT_TRUE(InstallScrollReplacements());
+    EXPECT_TRUE(ScrollReplacementsInstalled());
+    EXPECT_EQ(::GetModuleHandleW(nullptr), classlib::ModuleOfAddress(ImportedGetScrollPos()));
+    EXPECT_EQ(::GetModuleHandleW(nullptr), classlib::ModuleOfAddress(ImportedSetScrollInfo()));
+    ExpectSystemAnswers();
+    EXPECT_TRUE(InstallScrollReplacements());  // a second install changes nothing
+
+    RemoveScrollReplacements();
+    EXPECT_FALSE(ScrollReplacementsInstalled());
+    EXPECT_EQ(User32(), classlib::ModuleOfAddress(ImportedGetScrollPos()));
+    EXPECT_EQ(User32(), classlib::ModuleOfAddress(ImportedSetScrollInfo()));
+    ExpectSystemAnswers();
+}
+
+TEST_F(ScrollReplacements, SystemFunctionsWorkWithAndWithoutReplacements) {
+    EXPECT_EQ(30, SystemGetScrollPos(wnd_, SB_VERT));
+    InstallScrollReplacements();
+    EXPECT_EQ(30, SystemGetScrollPos(wnd_, SB_VERT));
+    EXPECT_EQ(30, SystemSetScrollPos(wnd_, SB_VERT, 50, FALSE));
+    SCROLLINFO si = {sizeof(si), SIF_POS};
+    EXPECT_EQ(20, SystemSetScrollInfo(wnd_, SB_VERT, &(si.nPos = 20, si), FALSE));
+    ASSERT_TRUE(SystemGetScrollInfo(wnd_, SB_VERT, &si));
+    EXPECT_EQ(20, si.nPos);
+}
+
+TEST_F(ScrollReplacements, LoadingVantleInstallsThemAndUnloadingRemovesThem) {
+    std::string unix = PENWELL_PROGRAM_DIR "/Vantle.dll";
+    std::wstring path = L"Z:";
+    for (char ch : unix) path += ch == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(ch));
+    HMODULE vantle = ::LoadLibraryW(path.c_str());
+    ASSERT_TRUE(vantle != nullptr);
+    EXPECT_EQ(vantle, classlib::ModuleOfAddress(ImportedGetScrollPos()));
+    EXPECT_EQ(vantle, classlib::ModuleOfAddress(ImportedSetScrollInfo()));
+    ExpectSystemAnswers();
+    ASSERT_TRUE(::FreeLibrary(vantle));
+    EXPECT_EQ(User32(), classlib::ModuleOfAddress(ImportedGetScrollPos()));
+    EXPECT_EQ(User32(), classlib::ModuleOfAddress(ImportedSetScrollInfo()));
+    ExpectSystemAnswers();
+}
+
+}  // namespace
