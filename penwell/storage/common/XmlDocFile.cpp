@@ -423,11 +423,12 @@ bool CXmlDoc::ReadTextFile(const std::wstring& path, std::wstring& text, std::ws
         // A declaration readable as bytes cannot be in 16- or 32-bit units.
         unsigned declared = CodePageFromCharset(encoding);
         if (IsUtf16(declared) || IsUtf32(declared)) encoding = L"UTF-8";
-        if (encoding.empty() && size > 0 && b[0] == '<') encoding = L"UTF-8";
+        // Without a declaration the strict UTF-8 check below decides, markup or not, so that
+        // ANSI text (GBK) is never decoded as UTF-8.
     }
 
     std::string data = bytes.substr(skip);
-    AddEvent(result, L"read", encoding.empty() ? nullptr : L"encoding", encoding, L"length",
+    AddEvent(result, L"read", L"encoding", encoding, L"length",
              static_cast<long long>(data.size() / unit));
     // NUL units carry no text.
     std::string kept;
