@@ -78,7 +78,10 @@ public:
     int GetCurrent() const { return current_; }
     int GetParent() const { return parent_; }
     // Makes an element of the parent's children current (0: before the first), as after RemoveElement.
-    void SetCurrent(int pos) { current_ = pos; child_ = 0; }
+    void SetCurrent(int pos) {
+        current_ = pos > 0 && pos < count_ ? pos : 0;
+        child_ = 0;
+    }
 
     std::wstring GetData() const { return GetElementData(current_); }
     std::wstring GetElementData(int pos) const;

@@ -7,6 +7,7 @@
 
 #include "CodePage.h"
 #include "FileIo.h"
+#include "Raii.h"
 #include "TempDir.h"
 #include "XmlDoc.h"
 
@@ -36,12 +37,11 @@ std::string Utf16Bytes(const std::wstring& text, bool bigEndian) {
 std::vector<std::wstring> Files(const std::wstring& folder) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW fd;
-    HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
+    raii::Find find(::FindFirstFileW((folder + L"\\*").c_str(), &fd));
+    if (!find) return names;
     do {
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
-    } while (::FindNextFileW(h, &fd));
-    ::FindClose(h);
+    } while (::FindNextFileW(find.get(), &fd));
     return names;
 }
 
@@ -274,10 +274,10 @@ TEST(XmlDocFileTest, FailedWriteLeavesTheOldFileIntact) {
 
     // The target held open without sharing: the new file cannot replace it.
     {
-        HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        raii::File held(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
         EXPECT_FALSE(doc.SaveFile(path));
-        ::CloseHandle(h);
+        held.reset();
         EXPECT_NE(std::wstring::npos, doc.GetResult().find(L"<file_error msg=\""));
         EXPECT_EQ(old, Bytes(path));
         EXPECT_EQ(std::vector<std::wstring>{L"conf.xml"}, Files(dir.Path()));
