@@ -52,6 +52,14 @@ struct MemDcTraits {  // device contexts made by CreateCompatibleDC
     static HDC Invalid() { return nullptr; }
     static void Close(HDC dc) { ::DeleteDC(dc); }
 };
+struct SurfaceDcTraits {  // memory device contexts that own the bitmap selected into them
+    static HDC Invalid() { return nullptr; }
+    static void Close(HDC dc) {
+        HGDIOBJ bitmap = ::GetCurrentObject(dc, OBJ_BITMAP);
+        ::DeleteDC(dc);
+        if (bitmap) ::DeleteObject(bitmap);
+    }
+};
 struct IconTraits {
     static HICON Invalid() { return nullptr; }
     static void Close(HICON i) { ::DestroyIcon(i); }
@@ -74,6 +82,7 @@ using Pen = Owner<HPEN, GdiTraits<HPEN>>;
 using Font = Owner<HFONT, GdiTraits<HFONT>>;
 using Region = Owner<HRGN, GdiTraits<HRGN>>;
 using MemDc = Owner<HDC, MemDcTraits>;
+using SurfaceDc = Owner<HDC, SurfaceDcTraits>;
 using Icon = Owner<HICON, IconTraits>;
 using Module = Owner<HMODULE, ModuleTraits>;
 using Global = Owner<HGLOBAL, GlobalTraits>;
