@@ -22,12 +22,15 @@ BOOL TGlyph::HitTest(int px, int, int* index, BOOL half) const {
 
 TGlyphChar::TGlyphChar(wchar_t ch, TFormatChar* f, TView* view) : TGlyph(view), character(ch) {
     format = TFormatCharTable::Instance().Get(ch, f->face, f->size, f->style, f->unit, f->textColor, f->bkColor);
-    if (ch == 9) return;  // the row lays a tab out
+    if (ch == 9) {  // the row lays a tab out
+        cellX = cellY = 0;
+        return;
+    }
     TakeFormat(format);
 }
 
 TGlyphChar::~TGlyphChar() {
-    if (surface && character != 9) surface->ReleaseGlyphCell(character, format);
+    if (surface) surface->ReleaseGlyphCell(character, format);
 }
 
 void TGlyphChar::TakeFormat(TFormatChar* f) {

@@ -95,7 +95,9 @@ void TGlyphImage::SetSize(int w, int h) {
 
 void TGlyphImage::AdvanceFrame(DWORD now) {
     if (frameCount <= 1 || frameStarts.size() <= 1) return;
-    if (lastChange != 0 && now < lastChange + duration) return;
+    // Elapsed time by unsigned difference, so that the tick count's wrap after 49 days does not
+    // freeze the animation.
+    if (lastChange != 0 && now - lastChange < duration) return;
     lastChange = now;
     int n = static_cast<int>(frameStarts.size());
     if (currentFrame < n - 1) duration = frameStarts[currentFrame + 1] - frameStarts[currentFrame];

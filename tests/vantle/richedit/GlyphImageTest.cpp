@@ -78,6 +78,22 @@ TEST(GlyphImageTest, AnimatedGifStepsItsFrames) {
     EXPECT_EQ(pic.timerId + 1, next.timerId);
 }
 
+TEST(GlyphImageTest, FramesKeepSteppingWhenTheTickCountWraps) {
+    TempDir dir;
+    std::wstring path = dir.File(L"wrap.gif");
+    std::string gif = BuildGif(4, 4, {0, 1}, {10, 10});
+    ASSERT_TRUE(WriteWholeFile(path, gif.data(), gif.size()));
+    FakeView view;
+    TGlyphImage pic(path, &view, 4, 4);
+    ASSERT_EQ(2, pic.frameCount);
+    pic.AdvanceFrame(0xFFFFFFC0u);
+    EXPECT_EQ(1, pic.currentFrame);
+    pic.AdvanceFrame(0xFFFFFFF0u);  // 48 ms later: not yet
+    EXPECT_EQ(1, pic.currentFrame);
+    pic.AdvanceFrame(0x00000030u);  // 112 ms later, past the wrap
+    EXPECT_EQ(0, pic.currentFrame);
+}
+
 TEST(GlyphImageTest, PictureDataGivesTheFileAsHex) {
     TempDir dir;
     std::wstring path = dir.File(L"x.png");
