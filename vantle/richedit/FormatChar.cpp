@@ -86,12 +86,15 @@ std::unique_ptr<Gdiplus::Font> TFormatChar::MakeFont() const {
 
 bool TFormatChar::MakeLogFont(LOGFONTW* lf) const {
     auto font = MakeFont();
-    if (!font) return false;
+    return font && LogFontOf(*font, lf);
+}
+
+bool TFormatChar::LogFontOf(const Gdiplus::Font& font, LOGFONTW* lf) {
     raii::WindowDc desktop(::GetDesktopWindow());
     raii::MemDc mem(::CreateCompatibleDC(desktop.get()));
     Gdiplus::Graphics graphics(mem.get());
     *lf = LOGFONTW{};
-    return font->GetLogFontW(&graphics, lf) == Gdiplus::Ok;
+    return font.GetLogFontW(&graphics, lf) == Gdiplus::Ok;
 }
 
 TFormatCharTable& TFormatCharTable::Instance() {

@@ -50,6 +50,8 @@ public:
     std::unique_ptr<Gdiplus::Font> MakeFont() const;
     // The GDI logical font matching MakeFont(); false when no font could be made.
     bool MakeLogFont(LOGFONTW* lf) const;
+    // The GDI logical font of a GDI+ font, taken on a memory context compatible with the desktop's.
+    static bool LogFontOf(const Gdiplus::Font& font, LOGFONTW* lf);
 
 private:
     friend class TFormatCharTable;

@@ -185,13 +185,14 @@ TGlyphCell TViewMem::GetGlyphCell(wchar_t ch, TFormatChar* format) {
         }
     TGlyphCell cell;
     cell.format = format;
+    auto font = format->MakeFont();
     LOGFONTW lf;
     ABCFLOAT abc = {0, 0, 0};
-    if (format->MakeLogFont(&lf)) {
+    if (font && TFormatChar::LogFontOf(*font, &lf)) {
         raii::WindowDc screen(nullptr);
         raii::MemDc mem(::CreateCompatibleDC(screen.get()));
-        raii::Font font(::CreateFontIndirectW(&lf));
-        raii::Select sel(mem.get(), font.get());
+        raii::Font gdiFont(::CreateFontIndirectW(&lf));
+        raii::Select sel(mem.get(), gdiFont.get());
         if (!::GetCharABCWidthsFloatW(mem.get(), ch, ch, &abc)) abc = ABCFLOAT{0, 0, 0};
     }
     cell.a = abc.abcfA;
@@ -205,18 +206,16 @@ TGlyphCell TViewMem::GetGlyphCell(wchar_t ch, TFormatChar* format) {
     }
     cell.cellWidth = std::max(0, static_cast<int>(std::trunc(std::fabs(cell.a) + std::fabs(cell.b) + std::fabs(cell.c))));
     cell.cellHeight = cell.lineHeight = std::max(0, format->lineHeight);
-    if (PlaceCell(cell.cellWidth, cell.cellHeight, &cell.cellX, &cell.cellY, &cell.page)) {
-        RenderGlyph(ch, format, cell);
+    if (font && PlaceCell(cell.cellWidth, cell.cellHeight, &cell.cellX, &cell.cellY, &cell.page)) {
+        RenderGlyph(ch, *font, format, cell);
         MarkCell(cell.page, cell.cellX, cell.cellY, cell.cellWidth, cell.cellHeight, 1);
     }
     list.push_back(cell);
     return cell;
 }
 
-void TViewMem::RenderGlyph(wchar_t ch, const TFormatChar* format, const TGlyphCell& cell) {
+void TViewMem::RenderGlyph(wchar_t ch, const Gdiplus::Font& font, const TFormatChar* format, const TGlyphCell& cell) {
     const int w = cell.cellWidth, h = cell.cellHeight;
-    auto font = format->MakeFont();
-    if (!font) return;
     // Black text in the text colour's alpha on opaque white ...
     BITMAPINFO info;
     void* bits = nullptr;
@@ -230,7 +229,7 @@ void TViewMem::RenderGlyph(wchar_t ch, const TFormatChar* format, const TGlyphCe
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
         Gdiplus::SolidBrush brush(Gdiplus::Color(static_cast<Gdiplus::ARGB>(format->textColor & 0xFF000000)));
         float left = cell.a < 0 ? -cell.a : 0.0f;
-        g.DrawString(&ch, 1, font.get(), Gdiplus::PointF(left, 0), Gdiplus::StringFormat::GenericTypographic(),
+        g.DrawString(&ch, 1, &font, Gdiplus::PointF(left, 0), Gdiplus::StringFormat::GenericTypographic(),
                      &brush);
         g.Flush(Gdiplus::FlushIntentionSync);
     }

@@ -59,7 +59,7 @@ private:
     bool PlaceCell(int w, int h, int* cellX, int* cellY, int* page);
     void MarkCell(int page, int cellX, int cellY, int w, int h, BYTE value);
     void FreeCell(int page, int cellX, int cellY, int w, int h);
-    void RenderGlyph(wchar_t ch, const TFormatChar* format, const TGlyphCell& cell);
+    void RenderGlyph(wchar_t ch, const Gdiplus::Font& font, const TFormatChar* format, const TGlyphCell& cell);
     const TGlyphCell* FindGlyphCell(wchar_t ch, const TFormatChar* format) const;
     void Fill(const RECT& rect, DWORD argb, const RECT& area, int destX, int destY, HDC target);
     int FullPageWidth() const { return (maxPageWidth / 50) * 50; }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FormatChar.h"
-#include "Glyph.h"
+#include "GlyphChar.h"
 #include "GlyphImage.h"
 #include "GlyphRow.h"
 #include "View.h"

@@ -6,7 +6,7 @@
 
 #include "AppColor.h"
 #include "FormatChar.h"
-#include "Glyph.h"
+#include "GlyphChar.h"
 #include "GlyphImage.h"
 #include "GlyphParagraph.h"
 #include "PictureFiles.h"
@@ -82,13 +82,17 @@ TEST(ViewMemTest, CellsAreSharedPerCharacterAndFormat) {
 
 TEST(ViewMemTest, AtlasCellsNeverOverlap) {
     TViewMem view;
+    view.maxPageWidth = view.maxPageHeight = 230;  // full pages of 200 x 200, so that several fill up
     TFormatChar* f = Format(L"宋体", 20.0f);
     std::vector<TGlyphCell> cells;
-    for (wchar_t ch = 0x4E00; ch < 0x4E00 + 400; ++ch) cells.push_back(view.GetGlyphCell(ch, f));
-    for (const TViewMem::Page& p : view.pages) {
+    for (wchar_t ch = 0x4E00; ch < 0x4E00 + 120; ++ch) cells.push_back(view.GetGlyphCell(ch, f));
+    ASSERT_GE(view.pages.size(), 2u);
+    for (size_t i = 0; i < view.pages.size(); ++i) {
+        const TViewMem::Page& p = view.pages[i];
         EXPECT_EQ(0, p.width % 50);
-        EXPECT_LE(p.width, 1000);
         EXPECT_EQ(p.width, p.height);
+        EXPECT_EQ(i + 1 < view.pages.size() ? 200 : p.width, p.width) << "only the last page is still growing";
+        EXPECT_LE(p.width, 200);
     }
     for (size_t i = 0; i < cells.size(); ++i) {
         const TGlyphCell& c = cells[i];
@@ -98,6 +102,11 @@ TEST(ViewMemTest, AtlasCellsNeverOverlap) {
         EXPECT_LE(c.cellY + c.cellHeight, p.height);
         for (size_t j = 0; j < i; ++j) ASSERT_FALSE(Overlap(c, cells[j])) << i << " and " << j;
     }
+    // Every cell is still there when asked again, and was rendered once.
+    TGlyphCell again = view.GetGlyphCell(0x4E00, f);
+    EXPECT_EQ(cells[0].cellX, again.cellX);
+    EXPECT_EQ(cells[0].page, again.page);
+    EXPECT_EQ(2, again.useCount);
 }
 
 TEST(ViewMemTest, ChineseTextIsDrawnIntoTheGlyphBoxes) {
