@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@
 #include "GlyphImage.h"
 #include "GlyphRow.h"
 #include "View.h"
+
+inline bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline void PrintTo(const RECT& r, std::ostream* os) {
+    *os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
 
 class FakeView : public TView {
 public:
@@ -25,6 +33,7 @@ public:
     std::map<wchar_t, std::pair<float, float>> bearings;  // A and C
     std::vector<GlyphDraw> glyphDraws;
     std::vector<RECT> fills;
+    std::vector<RECT> selections;
     int released = 0;
 
     TGlyphCell GetGlyphCell(wchar_t ch, TFormatChar* format) override {
@@ -59,6 +68,9 @@ public:
     }
     void FillRect(int x, int y, int w, int h, DWORD, const RECT&, int, int, HDC) override {
         fills.push_back(RECT{x, y, x + w, y + h});
+    }
+    void FillSelection(int x, int y, int w, int h, const RECT&, int, int, HDC) override {
+        selections.push_back(RECT{x, y, x + w, y + h});
     }
 };
 

@@ -282,3 +282,22 @@ TEST_F(GlyphParagraphTest, NaturalWidthLeavesTheLayoutAlone) {
         for (TGlyph* g : r.glyphs) after.push_back(g->width);
     EXPECT_EQ(widths, after);
 }
+
+TEST_F(GlyphParagraphTest, SelectionRunsOverRowsAndOverlapsThemByOnePixel) {
+    TGlyphParagraph p = Make(L"abcdefgh\r", 35);  // abc | def | gh\r
+    p.y = 50;
+    RECT clip = {0, 0, 100, 500};
+    p.DrawSelection(&view, nullptr, clip, 0, 0, 2, 4);  // c, d, e, f
+    ASSERT_EQ(2u, view.selections.size());
+    const TGlyphRow& r0 = p.rows[0];
+    const TGlyphRow& r1 = p.rows[1];
+    EXPECT_EQ((RECT{20, 50 + r0.y, 30, 50 + r0.y + r0.height + 1}), view.selections[0]);
+    EXPECT_EQ((RECT{0, 50 + r1.y, 30, 50 + r1.y + r1.height + 1}), view.selections[1]);
+    EXPECT_EQ(view.selections[0].bottom - 1, view.selections[1].top);
+
+    view.selections.clear();
+    p.DrawSelection(&view, nullptr, clip, 0, 0, 3, 1);  // on the border: the run starts in row 1
+    ASSERT_EQ(1u, view.selections.size());
+    EXPECT_EQ(0, view.selections[0].left);
+    EXPECT_EQ(10, view.selections[0].right);
+}
