@@ -76,7 +76,6 @@ public:
     // Frees every format and empties the face sets; at library unload.
     void ReleaseAll();
 
-    size_t Count() const { return formats_.size(); }
 
 private:
     TFormatCharTable() = default;
