@@ -76,7 +76,6 @@ public:
     // Frees every format and empties the face sets; at library unload.
     void ReleaseAll();
 
-
 private:
     TFormatCharTable() = default;
     std::vector<std::unique_ptr<TFormatChar>> formats_;
