@@ -1,0 +1,120 @@
+// Link detection: which parts of a paragraph's text become links, and the rectangles of their characters.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "FakeView.h"
+#include "GlyphParagraph.h"
+
+namespace {
+
+struct Range {
+    int start;
+    int length;
+    std::wstring url;
+    bool operator==(const Range& o) const { return start == o.start && length == o.length && url == o.url; }
+};
+
+class LinkDetectTest : public testing::Test {
+protected:
+    LinkDetectTest() : store(&view) {}
+    TGlyphParagraph Make(const std::wstring& text, int width) {
+        TGlyphParagraph p(width, &view);
+        std::vector<TGlyphParagraph> splits;
+        p.InsertGlyphs(0, splits, store.Make(text));
+        return p;
+    }
+    // The link ranges, read back from the entries: one entry per glyph, whose rectangle is that glyph's.
+    std::vector<Range> Ranges(const TGlyphParagraph& p) {
+        TGlyphList glyphs;
+        p.GetAllGlyphs(glyphs);
+        std::map<std::pair<LONG, LONG>, int> glyphAt;  // (left, top of row) -> index
+        int index = 0;
+        for (const TGlyphRow& r : p.rows)
+            for (const TGlyph* g : r.glyphs) glyphAt[{g->x + r.x + p.x, r.y + p.y}] = index++;
+        std::vector<Range> ranges;
+        for (const TLinkArea& a : p.links) {
+            auto it = glyphAt.find({a.rect.left, a.rect.top});
+            EXPECT_NE(it, glyphAt.end()) << "entry at a glyph";
+            if (it == glyphAt.end()) continue;
+            int i = it->second;
+            EXPECT_EQ(glyphs[i]->width, a.rect.right - a.rect.left);
+            if (!ranges.empty() && ranges.back().url == a.url && ranges.back().start + ranges.back().length == i)
+                ++ranges.back().length;
+            else
+                ranges.push_back(Range{i, 1, a.url});
+        }
+        return ranges;
+    }
+    FakeView view;
+    GlyphStore store;
+};
+
+}  // namespace
+
+TEST_F(LinkDetectTest, FindsWebAddressesInTheText) {
+    struct Case {
+        const wchar_t* text;
+        std::vector<Range> links;
+    } cases[] = {
+        {L"www.", {}},
+        {L"www.a", {{0, 5, L"www.a"}}},
+        {L"http://", {}},
+        {L"http://a", {{0, 8, L"http://a"}}},
+        {L"https://", {}},
+        {L"https://b", {{0, 9, L"https://b"}}},
+        {L"see HTTP://X.COM/a now", {{4, 14, L"http://x.com/a"}}},
+        {L"http://www.a.com", {{0, 16, L"http://www.a.com"}}},  // the inner www. is part of the link
+        {L"x http://a.b\tc www.q.r\r", {{2, 10, L"http://a.b"}, {15, 7, L"www.q.r"}}},
+        {L"http://a.cn\nmore text", {{0, 16, L"http://a.cn\nmore"}}},  // a line feed does not end a link
+        {L"http://a\x01" L"b.c", {{0, 8, L"http://a"}}},              // a picture counts as a space
+        {L"中文http://例子。com 后", {{2, 13, L"http://例子。com"}}},
+        {L"www.ab\r", {{0, 6, L"www.ab"}}},
+        {L"wwwx.a http:/b", {}},
+        {L"\x01www.x", {{1, 5, L"www.x"}}},
+    };
+    for (const Case& c : cases) {
+        TGlyphParagraph p = Make(c.text, 10000);
+        std::vector<Range> got = Ranges(p);
+        ASSERT_EQ(c.links.size(), got.size()) << c.text;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(c.links[i].start, got[i].start) << c.text;
+            EXPECT_EQ(c.links[i].length, got[i].length) << c.text;
+            EXPECT_EQ(c.links[i].url, got[i].url) << c.text;
+        }
+    }
+}
+
+TEST_F(LinkDetectTest, ALinkOverTwoRowsHasEntriesOnBoth) {
+    TGlyphParagraph p = Make(L"ab www.cdefg hi\r", 50);  // five glyphs a row
+    ASSERT_GE(p.rows.size(), 3u);
+    ASSERT_EQ(9u, p.links.size());
+    std::map<LONG, int> perTop;
+    for (const TLinkArea& a : p.links) {
+        EXPECT_EQ(std::wstring(L"www.cdefg"), a.url);
+        ++perTop[a.rect.top];
+        bool onRow = false;
+        for (const TGlyphRow& r : p.rows)
+            if (a.rect.top == r.y) {
+                onRow = true;
+                EXPECT_EQ(r.y + r.baseline + 2, a.rect.bottom);
+            }
+        EXPECT_TRUE(onRow);
+    }
+    EXPECT_EQ((std::map<LONG, int>{{p.rows[0].y, 2}, {p.rows[1].y, 5}, {p.rows[2].y, 2}}), perTop);
+}
+
+TEST_F(LinkDetectTest, RectanglesFollowTheParagraphAndDetectionCanBeOff) {
+    TGlyphParagraph p = Make(L"www.abc", 1000);
+    p.y = 40;
+    p.DetectLinks();
+    ASSERT_EQ(7u, p.links.size());
+    EXPECT_EQ(40, p.links[0].rect.top);
+    p.linkDetection = 0;
+    TGlyphList removed;
+    p.RemoveGlyphs(0, 7, removed);
+    EXPECT_EQ(7u, p.links.size()) << "with detection off the old entries stay";
+    p.linkDetection = 1;
+    p.DetectLinks();
+    EXPECT_TRUE(p.links.empty());
+}

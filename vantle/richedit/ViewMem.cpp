@@ -1,0 +1,396 @@
+// Memory drawing surface: atlas placement (first fit, pages growing by 50 pixels), character and picture
+// rendering, blending from cells, fills in document coordinates and animated frames.
+#include "ViewMem.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "AppColor.h"
+#include "FormatChar.h"
+#include "SurfaceHelpers.h"
+
+namespace {
+const int kGrowStep = 50;
+
+BLENDFUNCTION PerPixelBlend() {
+    BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    return bf;
+}
+
+bool IsMetafilePath(const std::wstring& path) {
+    size_t dot = path.rfind(L'.');
+    return dot != std::wstring::npos && _wcsicmp(path.c_str() + dot, L".emf") == 0;
+}
+
+// Luminance lookup tables, built on first use.
+struct Luminance {
+    float r[256], g[256], b[256];
+    Luminance() {
+        for (int i = 0; i < 256; ++i) {
+            r[i] = 0.3f * i;
+            g[i] = 0.59f * i;
+            b[i] = 0.11f * i;
+        }
+    }
+};
+const Luminance& LuminanceTables() {
+    static Luminance tables;
+    return tables;
+}
+
+// Loads a picture for drawing; a metafile is first played into a 32-bit bitmap of its own size.
+std::unique_ptr<Gdiplus::Image> LoadPicture(const std::wstring& path) {
+    vtsurface::EnsureGdiplus();
+    if (IsMetafilePath(path)) {
+        Gdiplus::Metafile mf(path.c_str());
+        if (mf.GetLastStatus() != Gdiplus::Ok) return nullptr;
+        int w = static_cast<int>(mf.GetWidth()), h = static_cast<int>(mf.GetHeight());
+        if (w < 1 || h < 1) return nullptr;
+        auto bmp = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppRGB);
+        if (bmp->GetLastStatus() != Gdiplus::Ok) return nullptr;
+        Gdiplus::Graphics g(bmp.get());
+        g.Clear(Gdiplus::Color(255, 255, 255, 255));
+        g.DrawImage(&mf, 0, 0, w, h);
+        return bmp;
+    }
+    auto img = std::make_unique<Gdiplus::Image>(path.c_str());
+    if (img->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    return img;
+}
+
+void* DcBits(HDC dc) {
+    DIBSECTION ds = {};
+    HGDIOBJ bmp = ::GetCurrentObject(dc, OBJ_BITMAP);
+    if (!bmp || ::GetObjectW(bmp, sizeof(ds), &ds) != sizeof(ds)) return nullptr;
+    return ds.dsBm.bmBits;
+}
+}  // namespace
+
+TViewMem::TViewMem() { vtsurface::EnsureGdiplus(); }
+
+TViewMem::~TViewMem() {
+    pages.clear();
+    glyphCells.clear();
+    imageCells.clear();
+    animationRects.clear();
+}
+
+// ---- atlas ----
+
+RECT TViewMem::FindRoom(int w, int h, int* page) {
+    RECT none = {0, 0, 0, 0};
+    if (pages.empty()) {
+        pages.emplace_back();
+        if (GrowPage(0) < 0) return none;
+    }
+    for (int p = std::max(0, *page); p < static_cast<int>(pages.size()); ++p) {
+        const Page& pg = pages[p];
+        for (int y = 0; y + h <= pg.height; ++y) {
+            int x = 0;
+            while (x + w <= pg.width) {
+                int blocked = -1;
+                for (int yy = y; yy < y + h && blocked < x + w - 1; ++yy) {
+                    const BYTE* row = &pg.occupancy[static_cast<size_t>(yy) * pg.width];
+                    for (int xx = x + w - 1; xx > blocked && xx >= x; --xx)
+                        if (row[xx]) {
+                            blocked = xx;
+                            break;
+                        }
+                }
+                if (blocked < 0) {
+                    *page = p;
+                    return RECT{x, y, x + w, y + h};
+                }
+                x = blocked + 1;
+            }
+        }
+    }
+    return none;
+}
+
+int TViewMem::GrowPage(int page) {
+    if (pages.empty()) pages.emplace_back();
+    page = std::max(0, std::min(page, static_cast<int>(pages.size()) - 1));
+    if (pages[page].width + kGrowStep > maxPageWidth && pages[page].height + kGrowStep > maxPageHeight) {
+        pages.emplace_back();
+        page = static_cast<int>(pages.size()) - 1;
+    }
+    Page& pg = pages[page];
+    int nw = pg.width + kGrowStep, nh = pg.height + kGrowStep;
+    raii::SurfaceDc dc(vtsurface::TCreateColorHDC(nullptr, nw, nh, 0));
+    if (!dc) return -1;
+    if (pg.dc) ::BitBlt(dc.get(), 0, 0, pg.width, pg.height, pg.dc.get(), 0, 0, SRCCOPY);
+    std::vector<BYTE> occ(static_cast<size_t>(nw) * nh, 0);
+    for (int y = 0; y < pg.height; ++y)
+        std::copy_n(&pg.occupancy[static_cast<size_t>(y) * pg.width], pg.width, &occ[static_cast<size_t>(y) * nw]);
+    pg.dc = std::move(dc);
+    pg.occupancy.swap(occ);
+    pg.width = nw;
+    pg.height = nh;
+    return page;
+}
+
+bool TViewMem::PlaceCell(int w, int h, int* cellX, int* cellY, int* page) {
+    *cellX = *cellY = -1;
+    // A cell larger than a full page can never be placed; such pictures are drawn uncached.
+    if (w < 1 || h < 1 || w > FullPageWidth() || h > FullPageHeight()) return false;
+    int p = std::max(0, *page);
+    RECT r = FindRoom(w, h, &p);
+    while (::IsRectEmpty(&r)) {
+        int grown = GrowPage(static_cast<int>(pages.size()) - 1);
+        if (grown < 0) return false;  // no memory for a larger page
+        p = std::min(p, grown);
+        r = FindRoom(w, h, &p);
+    }
+    *cellX = r.left;
+    *cellY = r.top;
+    *page = p;
+    return true;
+}
+
+void TViewMem::MarkCell(int page, int cellX, int cellY, int w, int h, BYTE value) {
+    if (page < 0 || page >= static_cast<int>(pages.size()) || cellX < 0 || cellY < 0) return;
+    Page& pg = pages[page];
+    for (int y = cellY; y < cellY + h && y < pg.height; ++y)
+        for (int x = cellX; x < cellX + w && x < pg.width; ++x) pg.occupancy[static_cast<size_t>(y) * pg.width + x] = value;
+}
+
+void TViewMem::FreeCell(int page, int cellX, int cellY, int w, int h) {
+    if (page < 0 || page >= static_cast<int>(pages.size()) || cellX < 0 || cellY < 0) return;
+    raii::SurfaceDc clear(vtsurface::TCreateColorHDC(nullptr, w, h, 0));
+    if (clear) ::BitBlt(pages[page].dc.get(), cellX, cellY, w, h, clear.get(), 0, 0, SRCCOPY);
+    MarkCell(page, cellX, cellY, w, h, 0);
+}
+
+// ---- cells ----
+
+const TGlyphCell* TViewMem::FindGlyphCell(wchar_t ch, const TFormatChar* format) const {
+    auto it = glyphCells.find(ch);
+    if (it == glyphCells.end()) return nullptr;
+    for (const TGlyphCell& c : it->second)
+        if (c.format == format || (c.format && c.format->IsEqual(*format, TRUE))) return &c;
+    return nullptr;
+}
+
+TGlyphCell TViewMem::GetGlyphCell(wchar_t ch, TFormatChar* format) {
+    if (!format) return TView::GetGlyphCell(ch, format);
+    auto& list = glyphCells[ch];
+    for (TGlyphCell& c : list)
+        if (c.format == format || (c.format && c.format->IsEqual(*format, TRUE))) {
+            ++c.useCount;
+            return c;
+        }
+    TGlyphCell cell;
+    cell.format = format;
+    auto font = format->MakeFont();
+    LOGFONTW lf;
+    ABCFLOAT abc = {0, 0, 0};
+    if (font && TFormatChar::LogFontOf(*font, &lf)) {
+        raii::WindowDc screen(nullptr);
+        raii::MemDc mem(::CreateCompatibleDC(screen.get()));
+        raii::Font gdiFont(::CreateFontIndirectW(&lf));
+        raii::Select sel(mem.get(), gdiFont.get());
+        if (!::GetCharABCWidthsFloatW(mem.get(), ch, ch, &abc)) abc = ABCFLOAT{0, 0, 0};
+    }
+    cell.a = abc.abcfA;
+    cell.b = abc.abcfB;
+    cell.c = abc.abcfC;
+    if (ch != 13) {
+        int adv = static_cast<int>(std::trunc(cell.b));
+        if (cell.a > 0) adv += static_cast<int>(std::trunc(cell.a));
+        if (cell.c > 0) adv += static_cast<int>(std::trunc(cell.c));
+        cell.advance = std::max(0, adv);
+    }
+    cell.cellWidth = std::max(0, static_cast<int>(std::trunc(std::fabs(cell.a) + std::fabs(cell.b) + std::fabs(cell.c))));
+    cell.cellHeight = cell.lineHeight = std::max(0, format->lineHeight);
+    if (font && PlaceCell(cell.cellWidth, cell.cellHeight, &cell.cellX, &cell.cellY, &cell.page)) {
+        RenderGlyph(ch, *font, format, cell);
+        MarkCell(cell.page, cell.cellX, cell.cellY, cell.cellWidth, cell.cellHeight, 1);
+    }
+    list.push_back(cell);
+    return cell;
+}
+
+void TViewMem::RenderGlyph(wchar_t ch, const Gdiplus::Font& font, const TFormatChar* format, const TGlyphCell& cell) {
+    const int w = cell.cellWidth, h = cell.cellHeight;
+    // Black text in the text colour's alpha on opaque white ...
+    BITMAPINFO info;
+    void* bits = nullptr;
+    raii::Bitmap white(vtsurface::TCreateARGBBitmap2(w, h, &info, &bits, 0xFF));
+    if (!white) return;
+    raii::WindowDc screen(nullptr);
+    raii::MemDc mem(::CreateCompatibleDC(screen.get()));
+    {
+        raii::Select sel(mem.get(), white.get());
+        Gdiplus::Graphics g(mem.get());
+        g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+        Gdiplus::SolidBrush brush(Gdiplus::Color(static_cast<Gdiplus::ARGB>(format->textColor & 0xFF000000)));
+        float left = cell.a < 0 ? -cell.a : 0.0f;
+        g.DrawString(&ch, 1, &font, Gdiplus::PointF(left, 0), Gdiplus::StringFormat::GenericTypographic(),
+                     &brush);
+        g.Flush(Gdiplus::FlushIntentionSync);
+    }
+    ::GdiFlush();
+    // ... turned into coverage: darkness becomes alpha in the text colour, pure white stays transparent.
+    raii::SurfaceDc colored(vtsurface::TCreateColorHDC(nullptr, w, h, 0));
+    if (!colored) return;
+    BYTE* dst = static_cast<BYTE*>(DcBits(colored.get()));
+    const BYTE* src = static_cast<const BYTE*>(bits);
+    if (!dst || !src) return;
+    const Luminance& lum = LuminanceTables();
+    const BYTE tr = static_cast<BYTE>(format->textColor >> 16), tg = static_cast<BYTE>(format->textColor >> 8),
+               tb = static_cast<BYTE>(format->textColor);
+    for (int i = 0; i < w * h; ++i, src += 4, dst += 4) {
+        bool pureWhite = src[0] == 255 && src[1] == 255 && src[2] == 255;
+        float l = pureWhite ? 255.0f : lum.r[src[2]] + lum.g[src[1]] + lum.b[src[0]];
+        if (src[3] == 0 || l < 255.0f) {
+            dst[0] = tb;
+            dst[1] = tg;
+            dst[2] = tr;
+            dst[3] = static_cast<BYTE>(255 - static_cast<int>(l));
+        }
+    }
+    vtsurface::TColorMemHDC(nullptr, colored.get(), 0, 0, w, h, format->textColor);
+    ::AlphaBlend(pages[cell.page].dc.get(), cell.cellX, cell.cellY, w, h, colored.get(), 0, 0, w, h, PerPixelBlend());
+}
+
+TImageCell TViewMem::GetImageCell(const std::wstring& path, int width, int height) {
+    auto it = imageCells.find(path);
+    if (it != imageCells.end())
+        for (TImageCell& c : it->second)
+            if (c.width == width && c.height == height) {
+                ++c.useCount;
+                return c;
+            }
+    if (!::PathFileExistsW(path.c_str()) || width < 1 || height < 1) return TImageCell();
+    TImageCell cell;
+    cell.width = width;
+    cell.height = height;
+    cell.path = path;
+    auto image = LoadPicture(path);
+    if (image) {
+        cell.naturalWidth = static_cast<int>(image->GetWidth());
+        cell.naturalHeight = static_cast<int>(image->GetHeight());
+    }
+    if (PlaceCell(width, height, &cell.cellX, &cell.cellY, &cell.page)) {
+        if (image) vtsurface::TGdiPlusDrawImage(pages[cell.page].dc.get(), image.get(), cell.cellX, cell.cellY, width, height);
+        MarkCell(cell.page, cell.cellX, cell.cellY, width, height, 1);
+    }
+    imageCells[path].push_back(cell);
+    return cell;
+}
+
+void TViewMem::ReleaseImageCell(const std::wstring& path, int width, int height) {
+    auto it = imageCells.find(path);
+    if (it == imageCells.end()) return;
+    auto& list = it->second;
+    for (size_t i = 0; i < list.size(); ++i) {
+        TImageCell& c = list[i];
+        if (c.width != width || c.height != height) continue;
+        if (--c.useCount <= 0) {
+            FreeCell(c.page, c.cellX, c.cellY, c.width, c.height);
+            list.erase(list.begin() + i);
+            if (list.empty()) imageCells.erase(it);
+        }
+        return;
+    }
+}
+
+RECT TViewMem::GetTimerRect(UINT timerId) const {
+    auto it = animationRects.find(timerId);
+    return it == animationRects.end() ? RECT{0, 0, 0, 0} : it->second;
+}
+
+// ---- drawing ----
+
+void TViewMem::DrawGlyph(wchar_t ch, TFormatChar* format, const RECT& glyph, const RECT& clip, int destX, int destY,
+                         HDC target, int cellX, int cellY, int page) {
+    RECT in;
+    if (!::IntersectRect(&in, &glyph, &clip) || pages.empty() || !target) return;
+    int w = in.right - in.left, h = in.bottom - in.top;
+    page = std::max(0, std::min(page, static_cast<int>(pages.size()) - 1));
+    if (masked && format) {
+        const TGlyphCell* star = FindGlyphCell(L'*', format);
+        if (!star) {
+            GetGlyphCell(L'*', format);
+            star = FindGlyphCell(L'*', format);
+        }
+        if (star) {
+            cellX = star->cellX;
+            cellY = star->cellY;
+            page = std::max(0, std::min(star->page, static_cast<int>(pages.size()) - 1));
+            w = std::min(w, star->advance);
+            h = std::min(h, star->cellHeight);
+        }
+    }
+    if (cellX < 0 || cellY < 0 || w <= 0 || h <= 0) return;
+    ::AlphaBlend(target, destX + in.left - clip.left, destY + in.top - clip.top, w, h, pages[page].dc.get(),
+                 cellX + in.left - glyph.left, cellY + in.top - glyph.top, w, h, PerPixelBlend());
+}
+
+void TViewMem::Fill(const RECT& rect, DWORD argb, const RECT& area, int destX, int destY, HDC target) {
+    RECT in;
+    if (!::IntersectRect(&in, &rect, &area) || !target) return;
+    int l = destX + in.left - area.left, t = destY + in.top - area.top;
+    vtsurface::TGdiPlusFillRectangle(target, argb, l, t, l + (in.right - in.left), t + (in.bottom - in.top));
+}
+
+void TViewMem::FillRect(int x, int y, int width, int height, DWORD argb, const RECT& area, int destX, int destY,
+                        HDC target) {
+    Fill(RECT{x, y, x + width, y + height}, argb, area, destX, destY, target);
+}
+
+void TViewMem::FillSelection(int x, int y, int width, int height, const RECT& area, int destX, int destY, HDC target) {
+    DWORD color = 0x58000000 | (vttheme::AppColor() & 0x00FFFFFF);
+    Fill(RECT{x, y, x + width, y + height}, color, area, destX, destY, target);
+}
+
+void TViewMem::FillRectColor(DWORD argb, const RECT& rect, const RECT& area, int destX, int destY, HDC target) {
+    Fill(rect, argb, area, destX, destY, target);
+}
+
+void TViewMem::DrawImageCell(const std::wstring& path, const RECT& picture, const RECT& area, int destX, int destY,
+                             HDC target, int cellX, int cellY, int page) {
+    RECT in;
+    if (!::IntersectRect(&in, &picture, &area) || !target) return;
+    int w = in.right - in.left, h = in.bottom - in.top;
+    if (cellX < 0 || cellY < 0 || pages.empty()) {
+        // A picture too large for the atlas is drawn from its file, scaled to its rectangle.
+        if (picture.right - picture.left <= FullPageWidth() && picture.bottom - picture.top <= FullPageHeight()) return;
+        auto image = LoadPicture(path);
+        if (!image) return;
+        double sx = image->GetWidth() / static_cast<double>(picture.right - picture.left);
+        double sy = image->GetHeight() / static_cast<double>(picture.bottom - picture.top);
+        RECT src = {static_cast<LONG>((in.left - picture.left) * sx), static_cast<LONG>((in.top - picture.top) * sy),
+                    static_cast<LONG>((in.right - picture.left) * sx), static_cast<LONG>((in.bottom - picture.top) * sy)};
+        if (::IsRectEmpty(&src)) return;
+        vtsurface::TGdiPlusDrawImageRect(image.get(), target, destX + in.left - area.left, destY + in.top - area.top,
+                                         w, h, src);
+        return;
+    }
+    page = std::max(0, std::min(page, static_cast<int>(pages.size()) - 1));
+    ::AlphaBlend(target, destX + in.left - area.left, destY + in.top - area.top, w, h, pages[page].dc.get(),
+                 cellX + in.left - picture.left, cellY + in.top - picture.top, w, h, PerPixelBlend());
+}
+
+void TViewMem::DrawImage(Gdiplus::Image* image, const RECT& picture, const RECT& area, int destX, int destY,
+                         HDC target, UINT duration, UINT timerId) {
+    RECT in;
+    if (!image || !::IntersectRect(&in, &picture, &area) || !target) return;
+    double rw = picture.right - picture.left, rh = picture.bottom - picture.top;
+    double fx0 = (in.left - picture.left) / rw, fy0 = (in.top - picture.top) / rh;
+    double fx1 = (in.right - picture.left) / rw, fy1 = (in.bottom - picture.top) / rh;
+    double iw = image->GetWidth(), ih = image->GetHeight();
+    RECT src = {static_cast<LONG>(fx0 * iw), static_cast<LONG>(fy0 * ih), static_cast<LONG>(fx1 * iw),
+                static_cast<LONG>(fy1 * ih)};
+    if (!::IsRectEmpty(&src))
+        vtsurface::TGdiPlusDrawImageRect(image, target, destX + in.left - area.left, destY + in.top - area.top,
+                                         in.right - in.left, in.bottom - in.top, src);
+    if (duration != 0 && owner && ::IsWindow(owner)) {
+        animationRects[timerId] = picture;
+        ::SetTimer(owner, timerId, duration, nullptr);
+    }
+}
