@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "Raii.h"
-#include "SurfaceHelpers.h"
+#include "GdiDraw.h"
+#include "GdiplusUtils.h"
+#include "VantleApi.h"
 
 const wchar_t kFaceSong[] = L"宋体";
 const wchar_t kFaceArial[] = L"Arial";
@@ -44,7 +46,7 @@ void EnumFaces(BYTE charset, std::set<std::wstring>& out) {
 TFormatChar::TFormatChar(const std::wstring& face_, float size_, int style_, int unit_, DWORD textColor_,
                          DWORD bkColor_)
     : face(face_), size(size_), style(style_), unit(unit_), textColor(textColor_), bkColor(bkColor_) {
-    vtsurface::EnsureGdiplus();
+    EnsureGdiplus();
     raii::WindowDc desktop(::GetDesktopWindow());
     raii::MemDc mem(::CreateCompatibleDC(desktop.get()));
     if (unit == kUnitPixel) {
@@ -74,7 +76,7 @@ BOOL TFormatChar::IsEqual(const std::wstring& f, float s, int st, int u, DWORD t
 }
 
 std::unique_ptr<Gdiplus::Font> TFormatChar::MakeFont() const {
-    vtsurface::EnsureGdiplus();
+    EnsureGdiplus();
     auto family = FindFamily(face);
     float px = pixelSize > 0 ? pixelSize : 1.0f;
     std::unique_ptr<Gdiplus::Font> font;

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "FileIo.h"
-#include "SurfaceHelpers.h"
+#include "GdiDraw.h"
+#include "GdiplusUtils.h"
+#include "VantleApi.h"
 #include "View.h"
 
 namespace {
@@ -50,7 +52,7 @@ void TGlyphImage::Load() {
         frameCount = 1;
         return;
     }
-    vtsurface::EnsureGdiplus();
+    EnsureGdiplus();
     auto img = std::make_unique<Gdiplus::Image>(path.c_str());
     if (img->GetLastStatus() != Gdiplus::Ok) return;
     UINT dims = img->GetFrameDimensionsCount();

@@ -10,7 +10,9 @@
 
 #include "AppColor.h"
 #include "FormatChar.h"
-#include "SurfaceHelpers.h"
+#include "GdiDraw.h"
+#include "GdiplusUtils.h"
+#include "VantleApi.h"
 
 namespace {
 const int kGrowStep = 50;
@@ -43,7 +45,7 @@ const Luminance& LuminanceTables() {
 
 // Loads a picture for drawing; a metafile is first played into a 32-bit bitmap of its own size.
 std::unique_ptr<Gdiplus::Image> LoadPicture(const std::wstring& path) {
-    vtsurface::EnsureGdiplus();
+    EnsureGdiplus();
     if (IsMetafilePath(path)) {
         Gdiplus::Metafile mf(path.c_str());
         if (mf.GetLastStatus() != Gdiplus::Ok) return nullptr;
@@ -69,7 +71,7 @@ void* DcBits(HDC dc) {
 }
 }  // namespace
 
-TViewMem::TViewMem() { vtsurface::EnsureGdiplus(); }
+TViewMem::TViewMem() { EnsureGdiplus(); }
 
 TViewMem::~TViewMem() {
     pages.clear();
@@ -120,7 +122,7 @@ int TViewMem::GrowPage(int page) {
     }
     Page& pg = pages[page];
     int nw = pg.width + kGrowStep, nh = pg.height + kGrowStep;
-    raii::SurfaceDc dc(vtsurface::TCreateColorHDC(nullptr, nw, nh, 0));
+    raii::SurfaceDc dc(TCreateColorHDC(nullptr, nw, nh, 0));
     if (!dc) return -1;
     if (pg.dc) ::BitBlt(dc.get(), 0, 0, pg.width, pg.height, pg.dc.get(), 0, 0, SRCCOPY);
     std::vector<BYTE> occ(static_cast<size_t>(nw) * nh, 0);
@@ -160,7 +162,7 @@ void TViewMem::MarkCell(int page, int cellX, int cellY, int w, int h, BYTE value
 
 void TViewMem::FreeCell(int page, int cellX, int cellY, int w, int h) {
     if (page < 0 || page >= static_cast<int>(pages.size()) || cellX < 0 || cellY < 0) return;
-    raii::SurfaceDc clear(vtsurface::TCreateColorHDC(nullptr, w, h, 0));
+    raii::SurfaceDc clear(TCreateColorHDC(nullptr, w, h, 0));
     if (clear) ::BitBlt(pages[page].dc.get(), cellX, cellY, w, h, clear.get(), 0, 0, SRCCOPY);
     MarkCell(page, cellX, cellY, w, h, 0);
 }
@@ -219,7 +221,7 @@ void TViewMem::RenderGlyph(wchar_t ch, const Gdiplus::Font& font, const TFormatC
     // Black text in the text colour's alpha on opaque white ...
     BITMAPINFO info;
     void* bits = nullptr;
-    raii::Bitmap white(vtsurface::TCreateARGBBitmap2(w, h, &info, &bits, 0xFF));
+    raii::Bitmap white(TCreateARGBBitmap2(w, h, &info, &bits, 0xFF));
     if (!white) return;
     raii::WindowDc screen(nullptr);
     raii::MemDc mem(::CreateCompatibleDC(screen.get()));
@@ -235,7 +237,7 @@ void TViewMem::RenderGlyph(wchar_t ch, const Gdiplus::Font& font, const TFormatC
     }
     ::GdiFlush();
     // ... turned into coverage: darkness becomes alpha in the text colour, pure white stays transparent.
-    raii::SurfaceDc colored(vtsurface::TCreateColorHDC(nullptr, w, h, 0));
+    raii::SurfaceDc colored(TCreateColorHDC(nullptr, w, h, 0));
     if (!colored) return;
     BYTE* dst = static_cast<BYTE*>(DcBits(colored.get()));
     const BYTE* src = static_cast<const BYTE*>(bits);
@@ -253,7 +255,7 @@ void TViewMem::RenderGlyph(wchar_t ch, const Gdiplus::Font& font, const TFormatC
             dst[3] = static_cast<BYTE>(255 - static_cast<int>(l));
         }
     }
-    vtsurface::TColorMemHDC(nullptr, colored.get(), 0, 0, w, h, format->textColor);
+    TColorMemHDC(nullptr, colored.get(), 0, 0, w, h, format->textColor);
     ::AlphaBlend(pages[cell.page].dc.get(), cell.cellX, cell.cellY, w, h, colored.get(), 0, 0, w, h, PerPixelBlend());
 }
 
@@ -276,7 +278,7 @@ TImageCell TViewMem::GetImageCell(const std::wstring& path, int width, int heigh
         cell.naturalHeight = static_cast<int>(image->GetHeight());
     }
     if (PlaceCell(width, height, &cell.cellX, &cell.cellY, &cell.page)) {
-        if (image) vtsurface::TGdiPlusDrawImage(pages[cell.page].dc.get(), image.get(), cell.cellX, cell.cellY, width, height);
+        if (image) TGdiPlusDrawImage(pages[cell.page].dc.get(), image.get(), cell.cellX, cell.cellY, width, height, FALSE, FALSE);
         MarkCell(cell.page, cell.cellX, cell.cellY, width, height, 1);
     }
     imageCells[path].push_back(cell);
@@ -335,7 +337,7 @@ void TViewMem::Fill(const RECT& rect, DWORD argb, const RECT& area, int destX, i
     RECT in;
     if (!::IntersectRect(&in, &rect, &area) || !target) return;
     int l = destX + in.left - area.left, t = destY + in.top - area.top;
-    vtsurface::TGdiPlusFillRectangle(target, argb, l, t, l + (in.right - in.left), t + (in.bottom - in.top));
+    TGdiPlusFillRectangle(target, argb, l, t, l + (in.right - in.left), t + (in.bottom - in.top));
 }
 
 void TViewMem::FillRect(int x, int y, int width, int height, DWORD argb, const RECT& area, int destX, int destY,
@@ -367,7 +369,7 @@ void TViewMem::DrawImageCell(const std::wstring& path, const RECT& picture, cons
         RECT src = {static_cast<LONG>((in.left - picture.left) * sx), static_cast<LONG>((in.top - picture.top) * sy),
                     static_cast<LONG>((in.right - picture.left) * sx), static_cast<LONG>((in.bottom - picture.top) * sy)};
         if (::IsRectEmpty(&src)) return;
-        vtsurface::TGdiPlusDrawImageRect(image.get(), target, destX + in.left - area.left, destY + in.top - area.top,
+        TGdiPlusDrawImageRect(image.get(), target, destX + in.left - area.left, destY + in.top - area.top,
                                          w, h, src);
         return;
     }
@@ -387,7 +389,7 @@ void TViewMem::DrawImage(Gdiplus::Image* image, const RECT& picture, const RECT&
     RECT src = {static_cast<LONG>(fx0 * iw), static_cast<LONG>(fy0 * ih), static_cast<LONG>(fx1 * iw),
                 static_cast<LONG>(fy1 * ih)};
     if (!::IsRectEmpty(&src))
-        vtsurface::TGdiPlusDrawImageRect(image, target, destX + in.left - area.left, destY + in.top - area.top,
+        TGdiPlusDrawImageRect(image, target, destX + in.left - area.left, destY + in.top - area.top,
                                          in.right - in.left, in.bottom - in.top, src);
     if (duration != 0 && owner && ::IsWindow(owner)) {
         animationRects[timerId] = picture;

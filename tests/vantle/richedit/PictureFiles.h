@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "FileIo.h"
-#include "SurfaceHelpers.h"
+#include "GdiDraw.h"
+#include "GdiplusUtils.h"
+#include "VantleApi.h"
 
 inline bool EncoderClsid(const wchar_t* mime, CLSID* clsid) {
     UINT count = 0, size = 0;
@@ -27,7 +29,7 @@ inline bool EncoderClsid(const wchar_t* mime, CLSID* clsid) {
 
 // A PNG of one opaque colour.
 inline bool WriteSolidPng(const std::wstring& path, int w, int h, DWORD argb) {
-    vtsurface::EnsureGdiplus();
+    EnsureGdiplus();
     Gdiplus::Bitmap bmp(w, h, PixelFormat32bppARGB);
     {
         Gdiplus::Graphics g(&bmp);

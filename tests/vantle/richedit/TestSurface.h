@@ -5,13 +5,15 @@
 #include <algorithm>
 
 #include "Raii.h"
-#include "SurfaceHelpers.h"
+#include "GdiDraw.h"
+#include "GdiplusUtils.h"
+#include "VantleApi.h"
 
 class TestSurface {
 public:
     TestSurface(int width, int height) : width_(width), height_(height) {
-        vtsurface::EnsureGdiplus();
-        dc_.reset(vtsurface::TCreateColorHDC(nullptr, width, height, 0));
+        EnsureGdiplus();
+        dc_.reset(TCreateColorHDC(nullptr, width, height, 0));
     }
     HDC dc() const { return dc_.get(); }
     // Premultiplied 0xAARRGGBB at (x, y), y from the top.
