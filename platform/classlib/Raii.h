@@ -65,6 +65,20 @@ struct GlobalTraits {
     static void Close(HGLOBAL g) { ::GlobalFree(g); }
 };
 
+struct SurfaceTraits {  // memory device contexts that own the bitmap selected into them
+    static HDC Invalid() { return nullptr; }
+    static void Close(HDC dc) {
+        HGDIOBJ bitmap = ::GetCurrentObject(dc, OBJ_BITMAP);
+        ::DeleteDC(dc);
+        if (bitmap) ::DeleteObject(bitmap);  // the stock 1x1 bitmap ignores this
+    }
+};
+
+struct WindowTraits {  // windows made by CreateWindowEx
+    static HWND Invalid() { return nullptr; }
+    static void Close(HWND w) { if (::IsWindow(w)) ::DestroyWindow(w); }
+};
+
 using Handle = Owner<HANDLE, HandleTraits>;
 using File = Owner<HANDLE, FileTraits>;
 using Find = Owner<HANDLE, FindTraits>;
@@ -74,6 +88,8 @@ using Pen = Owner<HPEN, GdiTraits<HPEN>>;
 using Font = Owner<HFONT, GdiTraits<HFONT>>;
 using Region = Owner<HRGN, GdiTraits<HRGN>>;
 using MemDc = Owner<HDC, MemDcTraits>;
+using Surface = Owner<HDC, SurfaceTraits>;
+using Window = Owner<HWND, WindowTraits>;
 using Icon = Owner<HICON, IconTraits>;
 using Module = Owner<HMODULE, ModuleTraits>;
 using Global = Owner<HGLOBAL, GlobalTraits>;
@@ -85,6 +101,20 @@ public:
     ~WindowDc() { if (dc_) ::ReleaseDC(wnd_, dc_); }
     WindowDc(const WindowDc&) = delete;
     WindowDc& operator=(const WindowDc&) = delete;
+    HDC get() const noexcept { return dc_; }
+    explicit operator bool() const noexcept { return dc_ != nullptr; }
+private:
+    HWND wnd_;
+    HDC dc_;
+};
+
+// A window's whole-window device context from GetWindowDC (frame included), released to its window.
+class WindowFrameDc {
+public:
+    explicit WindowFrameDc(HWND wnd) noexcept : wnd_(wnd), dc_(::GetWindowDC(wnd)) {}
+    ~WindowFrameDc() { if (dc_) ::ReleaseDC(wnd_, dc_); }
+    WindowFrameDc(const WindowFrameDc&) = delete;
+    WindowFrameDc& operator=(const WindowFrameDc&) = delete;
     HDC get() const noexcept { return dc_; }
     explicit operator bool() const noexcept { return dc_ != nullptr; }
 private:
