@@ -76,9 +76,10 @@ HDC CoreCreateColorHDC(HWND wnd, int width, int height, DWORD argb) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     info.bmiHeader.biSizeImage = static_cast<DWORD>(width) * height * 4;
-    HDC screen = ::GetDC(wnd);
-    HDC dc = ::CreateCompatibleDC(screen);
-    ::ReleaseDC(wnd, screen);
+    // A DIB section needs no device compatibility; a memory DC of the screen avoids the cost of a
+    // window's device context on every scratch surface.
+    (void)wnd;
+    HDC dc = ::CreateCompatibleDC(nullptr);
     if (!dc) return nullptr;
     void* bits = nullptr;
     HBITMAP bmp = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -92,10 +93,7 @@ HDC CoreCreateColorHDC(HWND wnd, int width, int height, DWORD argb) {
     DWORD a = argb >> 24;
     DWORD r = ((argb >> 16) & 0xFF) * a / 255, g = ((argb >> 8) & 0xFF) * a / 255, b = (argb & 0xFF) * a / 255;
     DWORD value = (a << 24) | (r << 16) | (g << 8) | b;
-    if (value == 0)
-        ::ZeroMemory(px, n * 4);
-    else
-        std::fill(px, px + n, value);
+    if (value != 0) std::fill(px, px + n, value);  // a new DIB section starts zeroed
     return dc;
 }
 

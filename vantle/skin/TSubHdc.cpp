@@ -29,6 +29,50 @@ bool Meets(HWND wnd, const RECT& screenArea) {
 
 }  // namespace
 
+namespace {
+
+// A window tree as one list: each window's direct children in the system's order (topmost first).
+// Reading the whole tree in one enumeration costs one query to the window system per window, where
+// walking it sibling by sibling costs one per step.
+class WindowTree {
+public:
+    explicit WindowTree(HWND top) {
+        ::EnumChildWindows(top, Collect, reinterpret_cast<LPARAM>(this));
+    }
+    // Children of parent, topmost first.
+    void ChildrenOf(HWND parent, std::vector<HWND>* out) const {
+        out->clear();
+        for (const Entry& e : all_)
+            if (e.parent == parent) out->push_back(e.wnd);
+    }
+
+private:
+    struct Entry {
+        HWND wnd, parent;
+    };
+    static BOOL CALLBACK Collect(HWND wnd, LPARAM self) {
+        reinterpret_cast<WindowTree*>(self)->all_.push_back({wnd, ::GetAncestor(wnd, GA_PARENT)});
+        return TRUE;
+    }
+    std::vector<Entry> all_;
+};
+
+void PaintChildren(const WindowTree& tree, HWND parent, const RECT& screenArea, HDC surface) {
+    if (!Meets(parent, screenArea)) return;
+    std::vector<HWND> children;
+    tree.ChildrenOf(parent, &children);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {  // bottom-most first
+        HWND child = *it;
+        if (!::IsWindow(child) || !(::GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) || !Meets(child, screenArea))
+            continue;
+        bool goOn = false;
+        PaintOne(child, screenArea, surface, &goOn);
+        if (goOn) PaintChildren(tree, child, screenArea, surface);
+    }
+}
+
+}  // namespace
+
 void TRenderTree(HWND wnd, const RECT& screenArea, HDC* surface) {
     if (!Meets(wnd, screenArea)) return;
     if (!*surface)
@@ -41,16 +85,8 @@ void TRenderTree(HWND wnd, const RECT& screenArea, HDC* surface) {
 
 void TRenderChildren(HWND parent, const RECT& screenArea, HDC* surface) {
     if (!*surface || !Meets(parent, screenArea)) return;
-    std::vector<HWND> children;  // topmost first
-    for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        HWND child = *it;
-        if (!::IsWindow(child) || !(::GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) || !Meets(child, screenArea))
-            continue;
-        bool goOn = false;
-        PaintOne(child, screenArea, *surface, &goOn);
-        if (goOn) TRenderChildren(child, screenArea, surface);
-    }
+    WindowTree tree(parent);
+    PaintChildren(tree, parent, screenArea, *surface);
 }
 
 TSubHdc::TSubHdc() { typeId = TSUB_HDC; }
