@@ -6,7 +6,6 @@
 
 #include "TSub.h"
 #include "TSubHdc.h"
-#include "CoreStandIns.h"
 #include "VantleApi.h"
 
 namespace {
@@ -38,13 +37,13 @@ LRESULT CALLBACK BenchProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void BenchCompositor() {
+void BenchCompositorRoot(DWORD exStyle, const char* kind) {
     WNDCLASSEXW wc = {sizeof(wc)};
     wc.lpfnWndProc = BenchProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"BenchPaintWnd";
     ::RegisterClassExW(&wc);
-    HWND root = ::CreateWindowExW(WS_EX_LAYERED, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+    HWND root = ::CreateWindowExW(exStyle, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
                                   nullptr, wc.hInstance, nullptr);
     for (int i = 0; i < 50; ++i)
         ::CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, (i % 10) * 78, (i / 10) * 118, 90, 130, root,
@@ -56,7 +55,7 @@ void BenchCompositor() {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) TDoInvalidateAndPaint(root, 0, 0, 0, 0);
     double whole = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("compose and present 800x600 layered root, 50 children: %.2f ms per frame\n", whole / frames);
+    std::printf("compose and present 800x600 %s root, 50 children: %.2f ms per frame\n", kind, whole / frames);
 
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) TDoInvalidateAndPaint(root, 300, 200, 364, 264);
@@ -71,47 +70,10 @@ void BenchCompositor() {
     double present = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("of which composing %.2f ms, presenting %.2f ms\n", compose / frames, present / frames);
 
-    HWND child = ::GetWindow(root, GW_CHILD);
-    auto timeIt = [&](const char* what, auto fn) {
-        auto t = std::chrono::steady_clock::now();
-        for (int i = 0; i < 10000; ++i) fn();
-        double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t).count() / 10000;
-        std::printf("  %s: %.2f us\n", what, us);
-    };
-    RECT r;
-    POINT p;
-    {
-        auto t = std::chrono::steady_clock::now();
-        for (int i = 0; i < 50; ++i) {
-            HDC dc = CoreCreateColorHDC(root, 800, 600, 0);
-            HGDIOBJ bmp = ::GetCurrentObject(dc, OBJ_BITMAP);
-            ::DeleteDC(dc);
-            ::DeleteObject(bmp);
-        }
-        std::printf("  800x600 surface made and freed: %.2f ms\n",
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count() / 50);
-        HDC a = CoreCreateColorHDC(root, 800, 600, 0), b = CoreCreateColorHDC(root, 800, 600, 0x80102030);
-        t = std::chrono::steady_clock::now();
-        for (int i = 0; i < 50; ++i) ::BitBlt(a, 0, 0, 800, 600, b, 0, 0, SRCCOPY);
-        std::printf("  800x600 BitBlt: %.2f ms\n",
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count() / 50);
-        t = std::chrono::steady_clock::now();
-        for (int i = 0; i < 50; ++i) CoreAlphaBlend2(a, 0, 0, 800, 600, b, 0, 0, 255);
-        std::printf("  800x600 AlphaBlend: %.2f ms\n",
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count() / 50);
-        BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        t = std::chrono::steady_clock::now();
-        for (int i = 0; i < 50; ++i) ::AlphaBlend(a, 0, 0, 800, 600, b, 0, 0, 1, 1, bf);
-        std::printf("  1x1 stretched to 800x600 AlphaBlend: %.2f ms\n",
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count() / 50);
-    }
-    timeIt("GetWindow", [&] { ::GetWindow(child, GW_HWNDNEXT); });
-    timeIt("GetWindowRect", [&] { ::GetWindowRect(child, &r); });
-    timeIt("ScreenToClient", [&] { ::ScreenToClient(child, &p); });
-    timeIt("GetWindowLongW", [&] { ::GetWindowLongW(child, GWL_STYLE); });
-    timeIt("SendMessageW", [&] { ::SendMessageW(child, WM_USER, 0, 0); });
-    timeIt("SendMessageW root", [&] { ::SendMessageW(root, WM_USER, 0, 0); });
-    timeIt("IsWindow", [&] { ::IsWindow(child); });
-    timeIt("GetParent", [&] { ::GetParent(child); });
     ::DestroyWindow(root);
+}
+
+void BenchCompositor() {
+    BenchCompositorRoot(WS_EX_LAYERED, "layered");
+    BenchCompositorRoot(0, "plain");
 }

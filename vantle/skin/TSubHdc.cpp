@@ -283,8 +283,12 @@ BOOL TSubHdc::Present(HWND wnd, RECT rect) {
             }
         }
     }
+    // Only pixels the surface holds: a blend from outside the bitmap would fail as a whole.
+    SIZE held = {};
+    CoreSurfaceBits(surface_.get(), &held);
+    RECT inSurface = {-sx, -sy, held.cx - sx, held.cy - sy};  // the surface in wnd's client coordinates
     RECT z;
-    if (!::IsRectEmpty(&cr) && ::IntersectRect(&z, &rect, &cr)) {
+    if (!::IsRectEmpty(&cr) && ::IntersectRect(&z, &rect, &cr) && ::IntersectRect(&z, &z, &inSurface)) {
         raii::WindowDc dc(wnd);
         if (dc)
             CoreAlphaBlend2(dc.get(), z.left, z.top, z.right - z.left, z.bottom - z.top, surface_.get(), z.left + sx,

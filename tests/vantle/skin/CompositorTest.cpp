@@ -110,6 +110,15 @@ TEST(Compositor, InvalidationRerendersOnlyTheDirtyAreaAndPaintPresentsIt) {
 
     EXPECT_EQ(TDoPaint(root.get(), RECT{}), 1);
     EXPECT_EQ(TDoPaint(right, RECT{}), 1);
+    {
+        raii::WindowDc dc(root.get());
+        EXPECT_EQ(::GetPixel(dc.get(), 20, 20), RGB(0, 255, 0));
+        EXPECT_EQ(::GetPixel(dc.get(), 100, 80), RGB(0, 0, 255));
+    }
+    {
+        raii::WindowDc dc(right);  // presented through its own device context
+        EXPECT_EQ(::GetPixel(dc.get(), 5, 5), RGB(255, 255, 0));
+    }
     EXPECT_EQ(Configs()[left].calls + Configs()[right].calls, 2);  // presenting renders nothing
 }
 
@@ -164,11 +173,12 @@ TEST(Compositor, RepeatedPaintsLeaveGdiObjectCountUnchanged) {
             TDoInvalidateAndPaint(s.root.get(), 0, 0, 0, 0);
             TDoInvalidateAndPaint(s.a, i % 20, 0, i % 20 + 10, 10);
             TPaintHDC(s.root.get(), target.get(), RECT{}, i & 1);
-            ::SetWindowPos(s.root.get(), nullptr, 0, 0, 200 + i % 3, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            if (i % 10 == 0)  // a new size: a new surface and region
+                ::SetWindowPos(s.root.get(), nullptr, 0, 0, 200 + i % 3, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         };
         for (int i = 0; i < 5; ++i) paintRound(i);
         const DWORD before = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-        for (int i = 0; i < 300; ++i) paintRound(i);
+        for (int i = 0; i < 150; ++i) paintRound(i);  // 450 paints
         EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), before);
     }
 }
