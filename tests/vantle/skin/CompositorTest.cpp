@@ -140,6 +140,26 @@ TEST(Compositor, RepaintRequestsThatAreDropped) {
     EXPECT_FALSE(::IsWindowVisible(hidden.get()));
 }
 
+TEST(Compositor, RedrawRequestsRenderWholeTrees) {
+    Scene s;
+    raii::Window child(Make(s.root.get(), {0, 100, 20, 120}, kRed));
+    raii::Window other(Make(nullptr, {400, 100, 440, 140}, kGreen));
+    TSubWndAddType(other.get(), TSUB_HDC);
+    TSubWndAddType(child.get(), TSUB_HDC);  // skinned, but not top-level
+    raii::Window hidden(Make(nullptr, {0, 0, 40, 40}, kGreen, 0));
+    TSubWndAddType(hidden.get(), TSUB_HDC);
+    for (HWND w : {s.root.get(), s.a, other.get(), hidden.get()}) Configs()[w].calls = 0;
+    TSubRepaintAllTop();
+    EXPECT_EQ(Configs()[s.root.get()].calls, 1);
+    EXPECT_EQ(Configs()[s.a].calls, 1);
+    EXPECT_EQ(Configs()[other.get()].calls, 1);
+    EXPECT_EQ(Configs()[hidden.get()].calls, 0);  // only visible windows
+    EXPECT_EQ(::SendMessageW(s.root.get(), TM_REDRAWALL, 0, 0), 1);
+    EXPECT_EQ(Configs()[s.root.get()].calls, 2);
+    // A paint request naming no window presents the receiver.
+    EXPECT_EQ(::SendMessageW(s.root.get(), TM_PAINT, 0x7ff1, 0), 1);
+}
+
 TEST(Compositor, PaintHdcRendersTheTreeIntoAMemoryDc) {
     struct Case {
         DWORD childrenOnly;

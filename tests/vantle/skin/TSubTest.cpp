@@ -71,6 +71,10 @@ public:
     void PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
         if (msg == kProbeMsg) {
             g_log.push_back("post:" + name_);
+            if (destroyWindow) {
+                ::DestroyWindow(hwnd);  // deletes this object with the window's chain
+                return;
+            }
             if (victim) Detach(hwnd, victim);  // may be this object itself
             return;
         }
@@ -95,6 +99,7 @@ public:
 
     bool consume = false;
     bool stayAtNcDestroy = false;
+    bool destroyWindow = false;
     TSub* victim = nullptr;
 
 private:
@@ -177,6 +182,17 @@ TEST_F(TSubCore, ObjectLeavingItsChainDuringAPassDoesNotBreakThePass) {
         // The chain still works on the next message.
         EXPECT_EQ(::SendMessageW(wnd.get(), kProbeMsg, 0, 0), 7);
     }
+}
+
+TEST_F(TSubCore, WindowDestroyedDuringAPassEndsThePassSafely) {
+    HWND wnd = MakeWindow();
+    AttachProbe(wnd, 1, "a");
+    AttachProbe(wnd, 2, "b")->destroyWindow = true;
+    AttachProbe(wnd, 4, "c");
+    ::SendMessageW(wnd, kProbeMsg, 0, 0);
+    EXPECT_FALSE(::IsWindow(wnd));
+    EXPECT_EQ(g_live, 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"pre:c", "pre:b", "pre:a", "proc", "post:c", "post:b"}));
 }
 
 TEST_F(TSubCore, OneObjectPerTypeId) {
@@ -280,6 +296,43 @@ TEST_F(TSubCore, PaintAnswerOfTheWindowDecidesWhatTheChainPaints) {
         EXPECT_EQ(::SendMessageW(wnd.get(), TM_PAINTTODC, 0, reinterpret_cast<LPARAM>(&request)), c.answer);
         EXPECT_EQ(g_log, c.draws);
     }
+}
+
+TEST_F(TSubCore, MouseStateFollowsTrackingHoverAndLeave) {
+    struct Step {
+        UINT msg;
+        BOOL trackingClient, trackingNonClient, hovering, leftDown;
+    };
+    const Step steps[] = {
+        {WM_MOUSEMOVE, 1, 0, 0, 0},    {WM_MOUSEHOVER, 0, 0, 1, 0},   {WM_MOUSEMOVE, 1, 0, 1, 0},
+        {WM_LBUTTONDOWN, 1, 0, 1, 1},  {WM_LBUTTONUP, 1, 0, 1, 0},    {WM_NCMOUSEMOVE, 1, 1, 1, 0},
+        {WM_MOUSELEAVE, 0, 0, 0, 0},   {WM_NCMOUSEMOVE, 0, 1, 0, 0},  {WM_NCMOUSELEAVE, 0, 0, 0, 0},
+    };
+    raii::Window wnd(MakeWindow());
+    Probe* p = AttachProbe(wnd.get(), 1, "a");
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.msg);
+        ::SendMessageW(wnd.get(), s.msg, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(p->trackingClient, s.trackingClient);
+        EXPECT_EQ(p->trackingNonClient, s.trackingNonClient);
+        EXPECT_EQ(p->hovering, s.hovering);
+        EXPECT_EQ(p->leftDown, s.leftDown);
+    }
+}
+
+TEST_F(TSubCore, CreateMakesTheWindowAndAttaches) {
+    auto* p = new Probe(1, "made");
+    ASSERT_TRUE(p->Create(L"made", 0, WS_POPUP, 0, 0, 40, 30, nullptr, L"CoreCreatedWnd"));
+    raii::Window wnd(p->hwnd);
+    EXPECT_EQ(TSubFind(wnd.get(), 1), p);
+    wchar_t name[32] = {};
+    ::GetWindowTextW(wnd.get(), name, 32);
+    EXPECT_STREQ(name, L"made");
+    wnd.reset();
+    EXPECT_EQ(g_live, 0);
+    Probe orphan(2, "orphan");
+    EXPECT_FALSE(orphan.Create(L"", 0, WS_CHILD, 0, 0, 10, 10, nullptr, L"CoreCreatedWnd"));  // child without parent
+    EXPECT_EQ(orphan.hwnd, nullptr);
 }
 
 // ---- attaching by class name, creation hook and behaviour bits ----
