@@ -188,10 +188,11 @@ TEST(Compositor, RepeatedPaintsLeaveGdiObjectCountUnchanged) {
     for (DWORD exStyle : {static_cast<DWORD>(WS_EX_LAYERED), 0ul}) {
         SCOPED_TRACE(exStyle);
         Scene s(exStyle);
+        TSubWndAddType(s.a, TSUB_HDC);  // its requests travel to the root
         raii::Surface target(CoreCreateColorHDC(nullptr, 200, 150, 0));
         auto paintRound = [&](int i) {
             TDoInvalidateAndPaint(s.root.get(), 0, 0, 0, 0);
-            TDoInvalidateAndPaint(s.a, i % 20, 0, i % 20 + 10, 10);
+            EXPECT_EQ(TDoInvalidateAndPaint(s.a, i % 20, 0, i % 20 + 10, 10), 1);
             TPaintHDC(s.root.get(), target.get(), RECT{}, i & 1);
             if (i % 10 == 0)  // a new size: a new surface and region
                 ::SetWindowPos(s.root.get(), nullptr, 0, 0, 200 + i % 3, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
