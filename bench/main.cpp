@@ -49,7 +49,10 @@ void BenchEncryptedBook() {
 
 }  // namespace
 
+void BenchCompositor();
+
 int main() {
     BenchEncryptedBook();
+    BenchCompositor();
     return 0;
 }

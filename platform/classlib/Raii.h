@@ -80,6 +80,11 @@ struct GlobalTraits {
     static void Close(HGLOBAL g) { ::GlobalFree(g); }
 };
 
+struct WindowTraits {  // windows made by CreateWindowEx
+    static HWND Invalid() { return nullptr; }
+    static void Close(HWND w) { if (::IsWindow(w)) ::DestroyWindow(w); }
+};
+
 using Handle = Owner<HANDLE, HandleTraits>;
 using File = Owner<HANDLE, FileTraits>;
 using Find = Owner<HANDLE, FindTraits>;
@@ -91,6 +96,7 @@ using Region = Owner<HRGN, GdiTraits<HRGN>>;
 using MemDc = Owner<HDC, MemDcTraits>;
 using SurfaceDc = Owner<HDC, SurfaceDcTraits>;
 using CoTaskMem = Owner<void*, CoTaskMemTraits>;
+using Window = Owner<HWND, WindowTraits>;
 using Icon = Owner<HICON, IconTraits>;
 using Module = Owner<HMODULE, ModuleTraits>;
 using Global = Owner<HGLOBAL, GlobalTraits>;
@@ -102,6 +108,20 @@ public:
     ~WindowDc() { if (dc_) ::ReleaseDC(wnd_, dc_); }
     WindowDc(const WindowDc&) = delete;
     WindowDc& operator=(const WindowDc&) = delete;
+    HDC get() const noexcept { return dc_; }
+    explicit operator bool() const noexcept { return dc_ != nullptr; }
+private:
+    HWND wnd_;
+    HDC dc_;
+};
+
+// A window's whole-window device context from GetWindowDC (frame included), released to its window.
+class WindowFrameDc {
+public:
+    explicit WindowFrameDc(HWND wnd) noexcept : wnd_(wnd), dc_(::GetWindowDC(wnd)) {}
+    ~WindowFrameDc() { if (dc_) ::ReleaseDC(wnd_, dc_); }
+    WindowFrameDc(const WindowFrameDc&) = delete;
+    WindowFrameDc& operator=(const WindowFrameDc&) = delete;
     HDC get() const noexcept { return dc_; }
     explicit operator bool() const noexcept { return dc_ != nullptr; }
 private:
@@ -169,16 +189,5 @@ public:
 private:
     HRESULT hr_;
 };
-
-}  // namespace raii
-
-namespace raii {
-
-// A window destroyed with its owner object (windows made by tests and by short-lived helpers).
-struct WindowTraits {
-    static HWND Invalid() { return nullptr; }
-    static void Close(HWND w) { if (::IsWindow(w)) ::DestroyWindow(w); }
-};
-using Window = Owner<HWND, WindowTraits>;
 
 }  // namespace raii

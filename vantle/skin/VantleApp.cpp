@@ -1,15 +1,20 @@
 // Start and exit steps of the library.
 #include "VantleApp.h"
 
+#include "Module.h"
 #include "ScrollReplacements.h"
+#include "TSub.h"
 
 BOOL CVantleApp::InitInstance() {
     classlib::App::InitInstance();
+    // The library's own windows (shadows, grips, tips) are skinned when they are created.
+    TSubAddAutoSkinModule(classlib::LibraryModule());
     InstallScrollReplacements();
     return TRUE;
 }
 
 int CVantleApp::ExitInstance() {
+    TSubLibraryExit();
     RemoveScrollReplacements();
     return classlib::App::ExitInstance();
 }

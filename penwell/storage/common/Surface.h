@@ -19,3 +19,11 @@ BYTE* SurfaceBits(HDC dc, int* width = nullptr, int* height = nullptr);
 
 // c x a / 255 rounded to nearest, from a 256 x 256 table built on first use.
 BYTE Premultiply(BYTE c, BYTE a);
+
+// The same with the size as a SIZE.
+inline BYTE* SurfaceBits(HDC dc, SIZE* size) {
+    int w = 0, h = 0;
+    BYTE* bits = SurfaceBits(dc, &w, &h);
+    if (size && bits) *size = {w, h};
+    return bits;
+}

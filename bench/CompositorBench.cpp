@@ -1,0 +1,79 @@
+// Benchmark of the compositor: compose and present an 800 x 600 layered root with 50 children.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "TSub.h"
+#include "TSubHdc.h"
+#include "VantleApi.h"
+
+namespace {
+
+// Every window paints its client area with a translucent solid colour through AlphaBlend.
+LRESULT CALLBACK BenchProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == TM_PAINTTODC && lParam) {
+        auto* request = reinterpret_cast<TPaintRequest*>(lParam);
+        static HDC solid = [] {
+            HDC dc = ::CreateCompatibleDC(nullptr);
+            BITMAPINFO info = {};
+            info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1, 1, 1, 32, BI_RGB};
+            void* bits = nullptr;
+            ::SelectObject(dc, ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+            *static_cast<DWORD*>(bits) = 0xC0603000;  // premultiplied
+            return dc;
+        }();
+        RECT client, met;
+        ::GetClientRect(wnd, &client);
+        if (::IntersectRect(&met, &client, &request->area)) {
+            BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            ::AlphaBlend(request->hdc, met.left - request->area.left, met.top - request->area.top, met.right - met.left,
+                         met.bottom - met.top, solid, 0, 0, 1, 1, bf);
+        }
+        return TPAINT_CLIENT;
+    }
+    return ::DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void BenchCompositorRoot(DWORD exStyle, const char* kind) {
+    WNDCLASSEXW wc = {sizeof(wc)};
+    wc.lpfnWndProc = BenchProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"BenchPaintWnd";
+    ::RegisterClassExW(&wc);
+    HWND root = ::CreateWindowExW(exStyle, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                                  nullptr, wc.hInstance, nullptr);
+    for (int i = 0; i < 50; ++i)
+        ::CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, (i % 10) * 78, (i / 10) * 118, 90, 130, root,
+                          nullptr, wc.hInstance, nullptr);
+    TSubWndAddType(root, TSUB_HDC);
+    TDoInvalidateAndPaint(root, 0, 0, 0, 0);
+
+    const int frames = 200;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) TDoInvalidateAndPaint(root, 0, 0, 0, 0);
+    double whole = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("compose and present 800x600 %s root, 50 children: %.2f ms per frame\n", kind, whole / frames);
+
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) TDoInvalidateAndPaint(root, 300, 200, 364, 264);
+    double part = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("the same with a 64x64 dirty area: %.2f ms per frame\n", part / frames);
+
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) TDoInvalidate(root, RECT{});
+    double compose = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) TDoPaint(root, RECT{});
+    double present = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("of which composing %.2f ms, presenting %.2f ms\n", compose / frames, present / frames);
+
+    ::DestroyWindow(root);
+}
+
+void BenchCompositor() {
+    BenchCompositorRoot(WS_EX_LAYERED, "layered");
+    BenchCompositorRoot(0, "plain");
+}

@@ -1,0 +1,305 @@
+// The compositor behaviour: dirty areas re-rendered into the root's surface, and presentation.
+#include "TSubHdc.h"
+
+#include <vector>
+
+#include "PaintHooks.h"
+#include "Surface.h"
+#include "VantleApi.h"
+#include "WindowUtils.h"
+
+RECT TWindowRectInClient(HWND wnd) {
+    RECT r = {};
+    if (!::GetWindowRect(wnd, &r)) return RECT{};
+    TScreenToClient(wnd, &r);
+    return r;
+}
+
+namespace {
+
+LRESULT PaintOne(HWND wnd, const RECT& screenArea, HDC surface, bool* goOn) {
+    TPaintRequest request = {screenArea, surface, 0, 0};
+    TScreenToClient(wnd, &request.area);
+    LRESULT answer = ::SendMessageW(wnd, TM_PAINTTODC, 0, reinterpret_cast<LPARAM>(&request));
+    *goOn = !(answer & TPAINT_NOCHILDREN) && request.hdc;
+    return answer;
+}
+
+bool Meets(HWND wnd, const RECT& screenArea) {
+    RECT r, met;
+    return ::GetWindowRect(wnd, &r) && ::IntersectRect(&met, &r, &screenArea);
+}
+
+}  // namespace
+
+namespace {
+
+// A window tree as one list: each window's direct children in the system's order (topmost first).
+// Reading the whole tree in one enumeration costs one query to the window system per window, where
+// walking it sibling by sibling costs one per step.
+class WindowTree {
+public:
+    explicit WindowTree(HWND top) {
+        ::EnumChildWindows(top, Collect, reinterpret_cast<LPARAM>(this));
+    }
+    // Children of parent, topmost first.
+    void ChildrenOf(HWND parent, std::vector<HWND>* out) const {
+        out->clear();
+        for (const Entry& e : all_)
+            if (e.parent == parent) out->push_back(e.wnd);
+    }
+
+private:
+    struct Entry {
+        HWND wnd, parent;
+    };
+    static BOOL CALLBACK Collect(HWND wnd, LPARAM self) {
+        reinterpret_cast<WindowTree*>(self)->all_.push_back({wnd, ::GetAncestor(wnd, GA_PARENT)});
+        return TRUE;
+    }
+    std::vector<Entry> all_;
+};
+
+void PaintChildren(const WindowTree& tree, HWND parent, const RECT& screenArea, HDC surface) {
+    if (!Meets(parent, screenArea)) return;
+    std::vector<HWND> children;
+    tree.ChildrenOf(parent, &children);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {  // bottom-most first
+        HWND child = *it;
+        if (!::IsWindow(child) || !(::GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) || !Meets(child, screenArea))
+            continue;
+        bool goOn = false;
+        PaintOne(child, screenArea, surface, &goOn);
+        if (goOn) PaintChildren(tree, child, screenArea, surface);
+    }
+}
+
+}  // namespace
+
+void TRenderTree(HWND wnd, const RECT& screenArea, HDC* surface) {
+    if (!Meets(wnd, screenArea)) return;
+    if (!*surface)
+        *surface = CreateSurfaceDC(nullptr, screenArea.right - screenArea.left, screenArea.bottom - screenArea.top);
+    if (!*surface) return;
+    bool goOn = false;
+    PaintOne(wnd, screenArea, *surface, &goOn);
+    if (goOn) TRenderChildren(wnd, screenArea, surface);
+}
+
+void TRenderChildren(HWND parent, const RECT& screenArea, HDC* surface) {
+    if (!*surface || !Meets(parent, screenArea)) return;
+    WindowTree tree(parent);
+    PaintChildren(tree, parent, screenArea, *surface);
+}
+
+TSubHdc::TSubHdc() { typeId = TSUB_HDC; }
+
+TSubHdc::~TSubHdc() = default;
+
+bool TSubHdc::IsRoot() const { return TGetRoot(hwnd) == hwnd; }
+
+BOOL TSubHdc::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (TSub::PreFilter(msg, wParam, lParam, result)) return 1;
+    switch (msg) {
+    case 0x00AE:  // visual-styles caption and frame drawing
+    case 0x00AF:
+        if (TIsLayered(hwnd)) return 0;
+        *result = 0;
+        return 1;
+    case TM_INVALIDATE: {
+        HWND source = ::IsWindow(reinterpret_cast<HWND>(wParam)) ? reinterpret_cast<HWND>(wParam) : hwnd;
+        RECT rect = lParam ? *reinterpret_cast<const RECT*>(lParam) : RECT{};
+        if (::IsRectEmpty(&rect)) rect = TWindowRectInClient(source);
+        AddDirty(source, rect);
+        *result = 1;
+        return 1;
+    }
+    case TM_PAINT: {
+        HWND target = ::IsWindow(reinterpret_cast<HWND>(wParam)) ? reinterpret_cast<HWND>(wParam) : hwnd;
+        RECT rect = lParam ? *reinterpret_cast<const RECT*>(lParam) : RECT{};
+        if (::IsRectEmpty(&rect)) rect = TWindowRectInClient(target);
+        Present(target, rect);
+        *result = 1;
+        return 1;
+    }
+    case TM_REDRAWALL:
+        *result = RedrawAll(wParam);
+        return 1;
+    case TM_PAINTTREE:
+        if (!lParam) return 0;
+        {
+            auto* request = reinterpret_cast<TPaintRequest*>(lParam);
+            *result = PaintTree(request->area, &request->hdc, request->childrenOnly);
+        }
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void TSubHdc::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (msg == WM_NCDESTROY) {
+        TSub::PostDispatch(msg, wParam, lParam, result);  // deletes this object
+        return;
+    }
+    TSub::PostDispatch(msg, wParam, lParam, result);
+    if (TIsLayered(hwnd)) return;
+    // The system may have painted over the frame.
+    if (msg == WM_MOUSEACTIVATE || msg == WM_NCACTIVATE ||
+        (msg == WM_NCHITTEST && *result >= HTLEFT && *result <= HTBOTTOMRIGHT))
+        PresentWhole(hwnd);
+}
+
+// Paints nothing of its own, so it needs no layer surfaces; it paints the window's drawing objects when it
+// is the only painter of the chain.
+DWORD TSubHdc::PaintToDC(WPARAM, TPaintRequest* request) {
+    if (!request) return 0;
+    if (!request->hdc || !FirstInChain()) return request->flags;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (request->flags & (pass == 0 ? TPAINT_NONCLIENT : TPAINT_CLIENT)) continue;
+        RECT part, met;
+        if (pass == 0)
+            part = TWindowRectInClient(hwnd);
+        else
+            ::GetClientRect(hwnd, &part);
+        if (::IntersectRect(&met, &part, &request->area)) CoreDrawPaint(request->hdc, hwnd, pass, request->area);
+    }
+    return request->flags;
+}
+
+void TSubHdc::OnSize(UINT, int, int) {
+    CoreDrawRelayout(hwnd);
+    UpdateRect();
+}
+
+BOOL TSubHdc::OnAttach() {
+    ResetSurface();
+    return 1;
+}
+
+void TSubHdc::UpdateRect() {
+    if (::IsIconic(hwnd)) return;
+    const bool root = IsRoot();
+    if (root) ResetSurface();
+    TResetWndRgn(hwnd);
+    TDoInvalidateAndPaint(hwnd, 0, 0, 0, 0);
+    if (root) CoreShadowRebuild(hwnd);
+    ::GetWindowRect(hwnd, &windowRect);
+}
+
+int TSubHdc::PaintTree(RECT area, HDC* target, BOOL childrenOnly) {
+    RECT screen = area;
+    TClientToScreen(&screen, hwnd);
+    if (childrenOnly)
+        TRenderChildren(hwnd, screen, target);
+    else
+        TRenderTree(hwnd, screen, target);
+    return 1;
+}
+
+void TSubHdc::ResetSurface() {
+    if (!IsRoot()) {
+        surface_.reset();  // a window that became a child keeps no surface
+        return;
+    }
+    RECT w = {};
+    ::GetWindowRect(hwnd, &w);
+    surface_.reset(CreateSurfaceDC(nullptr, w.right - w.left, w.bottom - w.top));
+}
+
+LRESULT TSubHdc::AddDirty(HWND source, RECT rect) {
+    HWND root = TGetRoot(hwnd);
+    if (root && root != hwnd)  // the root converts from the source's coordinates itself
+        return ::SendMessageW(root, TM_INVALIDATE, reinterpret_cast<WPARAM>(source), reinterpret_cast<LPARAM>(&rect));
+    RECT r = rect;  // to the root's client coordinates
+    if (source != hwnd && ::IsWindow(source)) {
+        TClientToScreen(&r, source);
+        TScreenToClient(hwnd, &r);
+    }
+    RECT screen = r;
+    TClientToScreen(&screen, hwnd);
+    HDC made = nullptr;
+    TRenderTree(hwnd, screen, &made);
+    raii::SurfaceDc scratch(made);
+    if (scratch) {
+        if (!surface_) ResetSurface();
+        RECT w = TWindowRectInClient(hwnd);
+        ::BitBlt(surface_.get(), r.left - w.left, r.top - w.top, r.right - r.left, r.bottom - r.top, scratch.get(), 0,
+                 0, SRCCOPY);
+    }
+    return 1;
+}
+
+LRESULT TSubHdc::AddDirtyRect(RECT rect) { return AddDirty(hwnd, rect); }
+
+LRESULT TSubHdc::AddDirtyWhole() { return AddDirtyRect(TWindowRectInClient(hwnd)); }
+
+int TSubHdc::RedrawAll(WPARAM) {
+    TDoInvalidateAndPaint(hwnd, 0, 0, 0, 0);
+    return 1;
+}
+
+BOOL TSubHdc::Present(HWND wnd, RECT rect) {
+    if (!::IsWindow(wnd) || ::IsIconic(wnd)) return 0;
+    const RECT wr = TWindowRectInClient(wnd);
+    if (wr.right <= wr.left || wr.bottom <= wr.top) return 0;
+    if (::IsRectEmpty(&rect)) rect = wr;
+    HWND root = TGetRoot(hwnd);
+    if (root && root != hwnd)
+        return ::SendMessageW(root, TM_PAINT, reinterpret_cast<WPARAM>(wnd), reinterpret_cast<LPARAM>(&rect)) != 0;
+    if (!surface_) ResetSurface();
+    if (!surface_) return 0;
+
+    if (::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) {
+        RECT w;
+        ::GetWindowRect(hwnd, &w);
+        POINT pos = {w.left, w.top}, source = {0, 0};
+        SIZE size = {w.right - w.left, w.bottom - w.top};
+        BLENDFUNCTION bf = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha), AC_SRC_ALPHA};
+        ::UpdateLayeredWindow(hwnd, nullptr, &pos, &size, surface_.get(), &source, 0, &bf, ULW_ALPHA);
+        return 1;
+    }
+
+    // A point of wnd (client coordinates) + shift = the same point in the surface.
+    RECT cr;
+    ::GetClientRect(wnd, &cr);
+    const RECT rootWindow = TWindowRectInClient(hwnd);
+    POINT origin = {0, 0};
+    ::MapWindowPoints(wnd, hwnd, &origin, 1);
+    const int sx = origin.x - rootWindow.left, sy = origin.y - rootWindow.top;
+
+    RECT x;
+    const bool hasFrame = wr.right - wr.left != cr.right - cr.left || wr.bottom - wr.top != cr.bottom - cr.top;
+    if (!::IsRectEmpty(&cr) && hasFrame && ::IntersectRect(&x, &rect, &wr)) {
+        RECT inner;
+        bool insideClient = ::IntersectRect(&inner, &x, &cr) && ::EqualRect(&inner, &x);
+        if (!insideClient) {
+            raii::WindowFrameDc dc(wnd);
+            raii::Region frame(::CreateRectRgn(0, 0, wr.right - wr.left, wr.bottom - wr.top));
+            raii::Region client(::CreateRectRgn(cr.left - wr.left, cr.top - wr.top, cr.right - wr.left, cr.bottom - wr.top));
+            if (dc && frame && client) {
+                ::CombineRgn(frame.get(), frame.get(), client.get(), RGN_DIFF);
+                ::SelectClipRgn(dc.get(), frame.get());
+                ::BitBlt(dc.get(), x.left - wr.left, x.top - wr.top, x.right - x.left, x.bottom - x.top, surface_.get(),
+                         x.left + sx, x.top + sy, SRCCOPY);
+                ::SelectClipRgn(dc.get(), nullptr);
+            }
+        }
+    }
+    // Only pixels the surface holds: a blend from outside the bitmap would fail as a whole.
+    SIZE held = {};
+    SurfaceBits(surface_.get(), &held);
+    RECT inSurface = {-sx, -sy, held.cx - sx, held.cy - sy};  // the surface in wnd's client coordinates
+    RECT z;
+    if (!::IsRectEmpty(&cr) && ::IntersectRect(&z, &rect, &cr) && ::IntersectRect(&z, &z, &inSurface)) {
+        raii::WindowDc dc(wnd);
+        if (dc)
+            TAlphaBlend2(dc.get(), z.left, z.top, z.right - z.left, z.bottom - z.top, surface_.get(), z.left + sx,
+                            z.top + sy, 255);
+    }
+    return 1;
+}
+
+void TSubHdc::PresentWhole(HWND wnd) {
+    if (::IsWindow(wnd)) Present(wnd, TWindowRectInClient(wnd));
+}
