@@ -46,3 +46,11 @@ VANTLE_API int TGdiPlusDrawRectange(HDC dc, DWORD argb, int width, int left, int
 VANTLE_API Gdiplus::Image* TLoadImageFromResouce(UINT id, HINSTANCE module, const wchar_t* type);
 VANTLE_API BOOL TGdiPlusDrawImage(HDC dc, Gdiplus::Image* image, int x, int y, int width, int height,
                                   BOOL keepAspect, BOOL circle);
+
+// Library-wide theme (ordinals 1500-1509): application colour, text colour, caption icon and UI font
+// face. The colour setters repaint every visible skinned top-level window; their window argument is
+// not used. A null face means no UI face.
+VANTLE_API void TSetAppColor(HWND wnd, DWORD argb);
+VANTLE_API void TSetAppTextColor(HWND wnd, DWORD argb);
+VANTLE_API void TSetAppIcon(HINSTANCE module, int resourceId);
+VANTLE_API void TSetAppUI_Font(const wchar_t* face, BOOL repaint);
