@@ -9,8 +9,6 @@
 #include "MsgBox.h"
 #include "VantleApi.h"
 
-CSqlite g_DiaryDb;
-
 namespace {
 
 void ShowSqlError(HWND owner) {
@@ -293,13 +291,6 @@ bool LoadWndPos(CSqlite& db, HWND wnd, const std::wstring& key) {
         }
     }
     return ::MoveWindow(wnd, x, y, w, h, TRUE) != FALSE;
-}
-
-bool OpenAndCheckDiaryDb(const std::wstring& path, const std::wstring& password) {
-    if (!g_DiaryDb.IsOpen()) g_DiaryDb.Open(path, L"");
-    bool ok = g_DiaryDb.CheckKey(password);
-    if (!ok && g_DiaryDb.IsOpen()) g_DiaryDb.Close();
-    return ok;
 }
 
 bool SetDbKey(CSqlite& db, const std::wstring& newPassword) {

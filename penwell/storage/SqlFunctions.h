@@ -13,7 +13,7 @@
 using SqlPair = std::pair<std::wstring, std::wstring>;
 using SqlPairs = std::vector<SqlPair>;
 
-// The open diary book's connection.
+// The open diary book's connection (defined with the program's other connections in the shell).
 extern CSqlite g_DiaryDb;
 
 // When a statement fails on an open connection and showError is set, "数据库语句执行失败！" is shown

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "AppColor.h"
+#include "AppTheme.h"
 #include "FormatChar.h"
 #include "GdiDraw.h"
 #include "GdiplusUtils.h"
@@ -346,7 +346,7 @@ void TViewMem::FillRect(int x, int y, int width, int height, DWORD argb, const R
 }
 
 void TViewMem::FillSelection(int x, int y, int width, int height, const RECT& area, int destX, int destY, HDC target) {
-    DWORD color = 0x58000000 | (vttheme::AppColor() & 0x00FFFFFF);
+    DWORD color = 0x58000000 | (GetAppColor() & 0x00FFFFFF);
     Fill(RECT{x, y, x + width, y + height}, color, area, destX, destY, target);
 }
 

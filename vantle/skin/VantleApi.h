@@ -78,3 +78,11 @@ VANTLE_API LRESULT TDoPaint(HWND wnd, RECT rect);
 VANTLE_API int TDoInvalidateAndPaint(HWND wnd, int left, int top, int right, int bottom);
 VANTLE_API BOOL TDoInvalidateShadow(HWND wnd);
 VANTLE_API int TPaintHDC(HWND wnd, HDC target, RECT area, DWORD childrenOnly);
+
+// Library-wide theme (ordinals 1500-1509): application colour, text colour, caption icon and UI font
+// face. The colour setters repaint every visible skinned top-level window; their window argument is
+// not used. A null face means no UI face.
+VANTLE_API void TSetAppColor(HWND wnd, DWORD argb);
+VANTLE_API void TSetAppTextColor(HWND wnd, DWORD argb);
+VANTLE_API void TSetAppIcon(HINSTANCE module, int resourceId);
+VANTLE_API void TSetAppUI_Font(const wchar_t* face, BOOL repaint);

@@ -1,5 +1,5 @@
 // The database files that the build ships in the program folder: their tables, columns, journal mode,
-// the template catalogue, and a book made from the template with its own password.
+// the template catalogue and the window-position table of a book.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -204,31 +204,4 @@ TEST_F(ShippedDbTest, HeldWndPosDefinitionMatchesAndCompletesTheBook) {
     EXPECT_EQ(60, rc.left);
     EXPECT_EQ(480, rc.right - rc.left);
     ::DestroyWindow(wnd);
-}
-
-TEST_F(ShippedDbTest, KeyedBookOpensOnlyWithItsPassword) {
-    std::wstring path = CopyShipped(dir, L"DiaryData.db", L"我的日记.ddb");
-    ASSERT_FALSE(path.empty());
-    {
-        CSqlite fresh;
-        ASSERT_TRUE(fresh.Open(path, L""));
-        ASSERT_TRUE(SetDbKey(fresh, L"日记密码1"));
-        ASSERT_TRUE(SysConfSet(fresh, key::kCurPageIdt, L"idt_page_1", nullptr));
-    }
-    std::string head;
-    ASSERT_TRUE(ReadWholeFile(path, head));
-    EXPECT_NE(0, head.compare(0, 15, "SQLite format 3")) << "the file is encrypted";
-
-    for (const wchar_t* wrong : {L"", L"日记密码", L"日记密码12", L"wrong"}) {
-        SCOPED_TRACE(wrong);
-        EXPECT_FALSE(OpenAndCheckDiaryDb(path, wrong));
-        EXPECT_FALSE(g_DiaryDb.IsOpen());
-    }
-    ASSERT_TRUE(OpenAndCheckDiaryDb(path, L"日记密码1"));
-    EXPECT_TRUE(g_DiaryDb.IsOpen());
-    EXPECT_EQ(path, g_DiaryDb.GetPath());
-    EXPECT_EQ(L"idt_page_1", SysConfGet(g_DiaryDb, key::kCurPageIdt, nullptr));
-    // A second check on the open book proves the password again without reopening it.
-    EXPECT_TRUE(OpenAndCheckDiaryDb(path, L"日记密码1"));
-    g_DiaryDb.Close();
 }

@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "AppColor.h"
+#include "AppTheme.h"
+#include "VantleApi.h"
 #include "FormatChar.h"
 #include "GlyphChar.h"
 #include "GlyphImage.h"
@@ -195,11 +196,11 @@ TEST(ViewMemTest, FillsLandInTheAreaAndTheSelectionUsesTheAppColour) {
     EXPECT_TRUE(within1((px >> 16) & 0xFF, 0x81 * 0x58 / 255)) << std::hex << px;
     EXPECT_TRUE(within1((px >> 8) & 0xFF, 0xD8 * 0x58 / 255)) << std::hex << px;
     EXPECT_TRUE(within1(px & 0xFF, 0xCF * 0x58 / 255)) << std::hex << px;
-    vttheme::SetAppColor(0xFFFF0000);
+    TSetAppColor(nullptr, 0xFFFF0000);
     TestSurface sel2(10, 10);
     view.FillSelection(0, 0, 10, 10, RECT{0, 0, 10, 10}, 0, 0, sel2.dc());
     EXPECT_EQ(0u, sel2.At(5, 5) & 0xFFFF);
-    vttheme::SetAppColor(0xFF81D8CF);
+    TSetAppColor(nullptr, 0xFF81D8CF);
 }
 
 TEST(ViewMemTest, TextBackgroundsFillTheRowHeight) {

@@ -1,0 +1,79 @@
+// The three process-wide connections, opened on first use and closed when the process ends.
+#include "Connections.h"
+
+#include <windows.h>
+
+#include "ConfFile.h"
+#include "FileIo.h"
+#include "Log.h"
+
+CSqlite g_UserDataDb;
+CSqlite g_SysDataDb;
+CSqlite g_DiaryDb;
+
+namespace {
+
+const wchar_t kUserDataFile[] = L"UserData.db";
+const wchar_t kSysDataFile[] = L"SysData.db";
+
+// The password with which the book was last opened; only in memory, never logged.
+std::wstring g_DiaryDbPassword;
+
+void Wipe(std::wstring& text) {
+    if (!text.empty()) ::SecureZeroMemory(&text[0], text.size() * sizeof(wchar_t));
+    text.clear();
+}
+
+// Opens a file without a password and proves that it reads as a database; closed again when not.
+void OpenReadable(CSqlite& db, const std::wstring& path) {
+    if (db.Open(path, L"") && db.CheckKey(L"")) return;
+    g_Log.Write(TLog::Error, L"database cannot be opened: %s", path.c_str());
+    db.Close();
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+CSqlite& GetUserDataDb() {
+    if (g_UserDataDb.IsOpen()) return g_UserDataDb;
+    std::wstring folder = ConfGetDBDir();
+    // Without a data folder the name alone would land in whatever folder is current.
+    if (folder.empty()) return g_UserDataDb;
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    const std::wstring path = folder + kUserDataFile;
+    if (!FileExists(path)) {
+        const std::wstring source = GetProgramFolder() + kUserDataFile;
+        if (!::CopyFileW(source.c_str(), path.c_str(), TRUE)) {
+            g_Log.Write(TLog::Error, L"user database cannot be created: %s (error %lu)", path.c_str(),
+                        ::GetLastError());
+            return g_UserDataDb;
+        }
+    }
+    OpenReadable(g_UserDataDb, path);
+    return g_UserDataDb;
+}
+
+CSqlite& GetSysDataDb() {
+    if (!g_SysDataDb.IsOpen()) OpenReadable(g_SysDataDb, GetProgramFolder() + kSysDataFile);
+    return g_SysDataDb;
+}
+
+CSqlite& OpenDiaryDb(const std::wstring& path, const std::wstring& password) {
+    if (path.empty()) return g_DiaryDb;
+    const bool newPassword = !password.empty() && password != g_DiaryDbPassword;
+    if (g_DiaryDb.IsOpen() && SamePath(path, g_DiaryDb.GetPath()) && !newPassword) return g_DiaryDb;
+    if (g_DiaryDb.IsOpen()) g_DiaryDb.Close();
+    std::wstring key = password.empty() ? g_DiaryDbPassword : password;
+    if (OpenAndCheckDiaryDb(path, key) && newPassword) {
+        Wipe(g_DiaryDbPassword);
+        g_DiaryDbPassword = key;
+    }
+    Wipe(key);
+    return g_DiaryDb;
+}
+
+void CloseDiaryDb() { g_DiaryDb.Close(); }
