@@ -119,6 +119,11 @@ build() {
 }
 
 XVFB_PID=""
+# Starts an Xvfb of our own unless a display is already given.
+ensure_display() {
+  if [ -z "${DISPLAY:-}" ]; then start_xvfb; fi
+}
+
 start_xvfb() {
   local fd
   exec {fd}< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & echo "PID $!")
@@ -143,15 +148,14 @@ stop_wineserver() {
   wineserver -w >/dev/null 2>&1 || true
 }
 
-stop_xvfb() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+stop_xvfb() { if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; XVFB_PID=""; fi; }
 
 cmd_test() {
   setup
   build x86_64
-  local own_x=0
-  if [ -z "${DISPLAY:-}" ]; then start_xvfb; own_x=1; fi
+  ensure_display
   start_wineserver
-  trap 'stop_wineserver; [ $own_x = 1 ] && stop_xvfb' EXIT
+  trap 'stop_wineserver; stop_xvfb' EXIT
   local rc=0
   (cd "$ROOT/build/x86_64" && LANG=zh_CN.UTF-8 ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@") || rc=$?
   exit $rc
@@ -181,9 +185,8 @@ cmd_shot() {
 cmd_bench() {
   setup
   build x86_64
-  local own_x=0
-  if [ -z "${DISPLAY:-}" ]; then start_xvfb; own_x=1; fi
-  trap '[ $own_x = 1 ] && stop_xvfb' EXIT
+  ensure_display
+  trap 'stop_xvfb' EXIT
   cd "$ROOT/build/x86_64/bin"
   LANG=zh_CN.UTF-8 "$WINE64" penwell_bench.exe "$@"
 }

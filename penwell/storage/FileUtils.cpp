@@ -1,5 +1,7 @@
 #include "FileUtils.h"
 
+#include "FileVersion.h"
+
 #include <windows.h>
 
 #include "Raii.h"
@@ -18,19 +20,5 @@ void ListFiles(const std::wstring& folder, const std::wstring& pattern, std::vec
 }
 
 bool QueryFileVersion(const std::wstring& path, int* major, int* minor, int* build, int* revision) {
-    DWORD handle = 0;
-    DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &handle);
-    if (size == 0) return false;
-    std::vector<BYTE> buffer(size);
-    if (!::GetFileVersionInfoW(path.c_str(), 0, size, buffer.data())) return false;
-    VS_FIXEDFILEINFO* info = nullptr;
-    UINT length = 0;
-    if (!::VerQueryValueW(buffer.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info ||
-        length < sizeof(VS_FIXEDFILEINFO))
-        return false;
-    if (major) *major = HIWORD(info->dwFileVersionMS);
-    if (minor) *minor = LOWORD(info->dwFileVersionMS);
-    if (build) *build = HIWORD(info->dwFileVersionLS);
-    if (revision) *revision = LOWORD(info->dwFileVersionLS);
-    return true;
+    return ReadFileVersion(path.c_str(), major, minor, build, revision);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Raii.h"
+#include "FileVersion.h"
 #include "VantleApi.h"
 
 void TDeleteDir(const wchar_t* folder, BOOL removeSelf) {
@@ -33,20 +34,5 @@ void TDeleteDir(const wchar_t* folder, BOOL removeSelf) {
 }
 
 BOOL TGetFileVersion(const wchar_t* path, int* major, int* minor, int* build, int* revision) {
-    if (!path) return FALSE;
-    DWORD handle = 0;
-    DWORD size = ::GetFileVersionInfoSizeW(path, &handle);
-    if (!size) return FALSE;
-    std::vector<BYTE> block(size);
-    if (!::GetFileVersionInfoW(path, 0, size, block.data())) return FALSE;
-    VS_FIXEDFILEINFO* info = nullptr;
-    UINT len = 0;
-    if (!::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &len) || !info ||
-        len < sizeof(VS_FIXEDFILEINFO))
-        return FALSE;
-    if (major) *major = HIWORD(info->dwFileVersionMS);
-    if (minor) *minor = LOWORD(info->dwFileVersionMS);
-    if (build) *build = HIWORD(info->dwFileVersionLS);
-    if (revision) *revision = LOWORD(info->dwFileVersionLS);
-    return TRUE;
+    return ReadFileVersion(path, major, minor, build, revision) ? TRUE : FALSE;
 }
