@@ -552,3 +552,34 @@ TEST_F(DocTest, SizesAndWrap) {
     Op([&] { doc->LayoutToWidth(200); });
     EXPECT_EQ(1u, doc->paragraphs[0].rows.size());
 }
+
+TEST_F(DocTest, PicturesUnderThePointAndAlignment) {
+    Type(L"ab");
+    Op([&] { doc->InsertImage(L"Z:\\no\\picture.png", &view, 20, 20); });
+    RECT r = {};
+    const TGlyphParagraph& p = doc->paragraphs[0];
+    RECT expected;
+    ASSERT_TRUE(p.GlyphRectAt(2, 0, &expected));
+    EXPECT_TRUE(doc->IsImageAtPoint(expected.left + 5, expected.top + 5, &r));
+    EXPECT_EQ(expected, r);
+    EXPECT_FALSE(doc->IsImageAtPoint(5, expected.top + 5, &r)) << "a letter";
+    EXPECT_FALSE(doc->IsImageAtPoint(200, expected.top + 5, &r)) << "nothing there";
+
+    size_t n = doc->history.commands.size();
+    Op([&] { EXPECT_TRUE(doc->SetAlignment(2)); });
+    Op([&] { EXPECT_FALSE(doc->SetAlignment(2)); });
+    EXPECT_EQ(n, doc->history.commands.size()) << "alignment is not recorded";
+    EXPECT_EQ(2, doc->paragraphs[0].alignment);
+}
+
+TEST_F(DocTest, LinkDetectionSwitch) {
+    doc->LayoutToWidth(400);
+    Op([&] { doc->EnableUrl(0); });
+    Type(L"www.ab|x");
+    std::vector<RECT> links;
+    doc->CollectLinkRects(links);
+    EXPECT_TRUE(links.empty()) << "split-off paragraphs take the switch too";
+    Op([&] { doc->EnableUrl(1); });
+    doc->CollectLinkRects(links);
+    EXPECT_EQ(6u, links.size());
+}
