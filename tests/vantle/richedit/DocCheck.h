@@ -11,8 +11,8 @@
 #include "GlyphImage.h"
 
 // Every paragraph but the last ends with exactly one CR and holds no other; caret and anchor lie inside
-// the document and never after a paragraph mark; rows hold each glyph once, stacked without gaps; the
-// paragraphs are stacked without gaps.
+// the document and never after a paragraph mark; rows hold each glyph once, stacked without gaps, and fit
+// their width when wrapping; the paragraphs are stacked without gaps.
 inline ::testing::AssertionResult DocIsSound(const TDoc& doc) {
     if (doc.paragraphs.empty()) return ::testing::AssertionFailure() << "no paragraphs";
     const int n = static_cast<int>(doc.paragraphs.size());
@@ -38,6 +38,10 @@ inline ::testing::AssertionResult DocIsSound(const TDoc& doc) {
         for (size_t r = 0; r < p.rows.size(); ++r) {
             if (p.rows.size() > 1 && p.rows[r].glyphs.empty())
                 return ::testing::AssertionFailure() << "paragraph " << i << ": empty row " << r;
+            // A row holds more than one visible glyph only when they fit (the CR takes no room).
+            size_t visible = p.rows[r].glyphs.size() - (!p.rows[r].glyphs.empty() && p.rows[r].glyphs.back()->IsCR());
+            if (p.wrap && visible > 1 && p.rows[r].contentRight > p.rows[r].width)
+                return ::testing::AssertionFailure() << "paragraph " << i << " (width " << p.width << ", wrap " << p.wrap << "): row " << r << " overflows: " << p.rows[r].contentRight << " > " << p.rows[r].width << ", row wrap " << p.rows[r].wrap;
             if (p.rows[r].y != rowY) return ::testing::AssertionFailure() << "paragraph " << i << ": row " << r << " at y " << p.rows[r].y;
             rowY += p.rows[r].height;
         }

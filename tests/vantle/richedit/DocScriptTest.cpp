@@ -1,5 +1,5 @@
 // Random edit scripts with fixed seeds: typing, Return, Backspace, Delete, selections across paragraphs,
-// pictures, formats, line heights, icons and undo in between. The document stays sound after every step;
+// pictures, formats, line heights, icons, widths and undo in between. The document stays sound after every step;
 // undoing everything restores the first document, redoing everything the last, and no glyph leaks.
 #include <gtest/gtest.h>
 
@@ -101,6 +101,13 @@ struct ScriptRun {
                 default: doc.MoveEnd(); break;
             }
             return "caret key";
+        }
+        if (op < 92) {
+            if (rnd.Below(3))
+                doc.LayoutToWidth(40 + rnd.Below(160));
+            else
+                doc.SetWrap(rnd.Below(2), 40 + rnd.Below(160));
+            return "width";
         }
         if (op < 93) {
             doc.SelectAll();
