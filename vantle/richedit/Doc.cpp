@@ -322,19 +322,37 @@ void TDoc::RemoveParagraph(int index) {
 
 void TDoc::InsertParagraph(int index, const TGlyphParagraph& paragraph) {
     index = std::max(0, std::min(index, static_cast<int>(paragraphs.size())));
-    auto it = paragraphs.insert(paragraphs.begin() + index, paragraph);
-    if (!it->rows.empty()) {
-        it->Reflow();
-        it->Layout();
+    paragraphs.insert(paragraphs.begin() + index, paragraph);
+    AdoptSettings(index);
+    TGlyphParagraph& p = paragraphs[index];
+    if (!p.rows.empty()) {
+        p.Reflow();
+        p.Layout();
     }
     Restack();
     ClampEnds();
 }
 
+void TDoc::AdoptSettings(int index) {
+    // A copy kept by an undo command may be older than the last width, wrap or link change.
+    TGlyphParagraph& p = paragraphs[index];
+    const int n = static_cast<int>(paragraphs.size());
+    if (n > 1) {
+        const TGlyphParagraph& other = paragraphs[index > 0 ? index - 1 : index + 1];
+        p.width = other.width;
+    }
+    p.wrap = wordWrap;
+    for (TGlyphRow& r : p.rows) r.wrap = wordWrap;
+    p.ReflowWithSettings();
+    p.linkDetection = linkDetection;
+    if (!linkDetection) p.links.clear();
+}
+
 void TDoc::ReplaceParagraph(int index, const TGlyphParagraph& paragraph) {
     if (index < 0 || index >= static_cast<int>(paragraphs.size())) return;
+    paragraphs[index] = paragraph;
+    AdoptSettings(index);
     TGlyphParagraph& p = paragraphs[index];
-    p = paragraph;
     if (!p.rows.empty()) {
         p.Reflow();
         p.Layout();

@@ -129,6 +129,8 @@ private:
     // Clamps a position into the document, never after a paragraph mark.
     TDocPos Clamp(const TDocPos& pos) const;
     void ClampEnds();
+    // A paragraph put back by undo takes the document's width, wrap and link switches.
+    void AdoptSettings(int index);
     void CollectRun(const TDocPos& start, const TDocPos& end, TGlyphList& out) const;
     void Recount(TDocPos* start, TDocPos* end) const;
 };

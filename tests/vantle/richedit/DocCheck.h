@@ -12,7 +12,8 @@
 
 // Every paragraph but the last ends with exactly one CR and holds no other; caret and anchor lie inside
 // the document and never after a paragraph mark; rows hold each glyph once, stacked without gaps, and fit
-// their width when wrapping; the paragraphs are stacked without gaps.
+// their width when wrapping; the paragraphs share one width and the document's switches and are stacked
+// without gaps.
 inline ::testing::AssertionResult DocIsSound(const TDoc& doc) {
     if (doc.paragraphs.empty()) return ::testing::AssertionFailure() << "no paragraphs";
     const int n = static_cast<int>(doc.paragraphs.size());
@@ -46,6 +47,11 @@ inline ::testing::AssertionResult DocIsSound(const TDoc& doc) {
             rowY += p.rows[r].height;
         }
         if (!p.rows.empty() && p.height != rowY) return ::testing::AssertionFailure() << "paragraph " << i << " height";
+        if (p.wrap != doc.wordWrap || p.linkDetection != doc.linkDetection)
+            return ::testing::AssertionFailure() << "paragraph " << i << ": wrap or link switch differs from the document's";
+        if (p.width != doc.paragraphs[0].width)
+            return ::testing::AssertionFailure() << "paragraph " << i << " is " << p.width << " wide, paragraph 0 "
+                                                 << doc.paragraphs[0].width;
         if (p.y != docY) return ::testing::AssertionFailure() << "paragraph " << i << " at y " << p.y << ", expected " << docY;
         docY += p.height;
     }
