@@ -184,7 +184,14 @@ void TGlyphParagraph::Reflow() {
     for (TGlyphRow& r : rows) r.glyphs.clear();
     std::vector<TGlyphParagraph> scratch;
     InsertGlyphs(0, scratch, all);
-    while (!rows.empty() && rows.back().glyphs.empty()) rows.pop_back();
+    // Rows left over from a longer layout: without them the paragraph is laid out again, so that its
+    // height no longer counts them.
+    bool dropped = false;
+    while (!rows.empty() && rows.back().glyphs.empty()) {
+        rows.pop_back();
+        dropped = true;
+    }
+    if (dropped) Layout();
 }
 
 void TGlyphParagraph::ReflowWithSettings() {
