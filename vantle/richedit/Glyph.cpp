@@ -1,6 +1,8 @@
 // Hit test shared by every glyph.
 #include "Glyph.h"
 
+long TGlyph::s_live = 0;
+
 BOOL TGlyph::HitTest(int px, int, int* index, BOOL half) const {
     int left = x, right = x + width;
     int middle = left + (right - left) / 2;

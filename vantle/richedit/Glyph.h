@@ -16,8 +16,15 @@ public:
     int y = 0;
     TView* surface = nullptr;  // not owned
 
-    explicit TGlyph(TView* view = nullptr) : surface(view) {}
-    virtual ~TGlyph() = default;
+    explicit TGlyph(TView* view = nullptr) : surface(view) { ++s_live; }
+    TGlyph(const TGlyph& other)
+        : width(other.width), height(other.height), x(other.x), y(other.y), surface(other.surface) {
+        ++s_live;
+    }
+    TGlyph& operator=(const TGlyph&) = default;
+    virtual ~TGlyph() { --s_live; }
+    // Number of glyph objects (characters, pictures, rows, paragraphs) alive in the process.
+    static long LiveCount() { return s_live; }
     virtual SIZE GetSize() const { return SIZE{width, height}; }
     virtual void SetPos(int px, int py) { x = px; y = py; }
     virtual void SetSize(int w, int h) { width = w; height = h; }
@@ -40,4 +47,7 @@ public:
     virtual BOOL HitTest(int px, int py, int* index, BOOL half) const;
     virtual int LeftBearing() const { return 0; }
     virtual int RightBearing() const { return 0; }
+
+private:
+    static long s_live;
 };
