@@ -377,6 +377,12 @@ TEST_F(DocRtfTest, DamagedFilesLoadWithoutHarm) {
         }
         variants.push_back(bytes);
     }
+    {
+        TDoc doc(&view_);
+        doc.InsertString(L"keep", &view_);
+        EXPECT_EQ(kRtfCannotOpen, doc.LoadRtf(&view_, dir_.File(L"missing.rtf")));
+        EXPECT_EQ(L"keep", doc.GetText());
+    }
     int read = 0;
     for (size_t v = 0; v < variants.size(); ++v) {
         SCOPED_TRACE(v);
@@ -398,4 +404,38 @@ TEST_F(DocRtfTest, DamagedFilesLoadWithoutHarm) {
         EXPECT_EQ(L"keep", doc.GetText());
     }
     EXPECT_GT(read, 0);
+}
+
+TEST_F(DocRtfTest, RawPixelsBecomeAPngPicture) {
+    // Two pixels, opaque red then half-transparent blue, as 32-bit ARGB in memory order (B, G, R, A).
+    std::string rtf = "{\\rtf1\\fs18 a{\\pict\\pngblip\\initcx2\\initcy1\\picwgoal30\\pichgoal15 0000ffffff000080}b}";
+    std::wstring file = dir_.File(L"raw.rtf");
+    ASSERT_TRUE(WriteWholeFile(file, rtf.data(), rtf.size()));
+    TDoc doc(&view_);
+    ASSERT_EQ(0, doc.LoadRtf(&view_, file));
+    Track(doc);
+    EXPECT_EQ(L"ab", doc.GetText());
+    const TGlyph* g = doc.paragraphs[0].GlyphAt(1);
+    ASSERT_NE(nullptr, g);
+    ASSERT_TRUE(g->IsImage());
+    auto* image = static_cast<const TGlyphImage*>(g);
+    EXPECT_EQ(L".png", image->path.substr(image->path.size() - 4));
+    EXPECT_EQ(2, image->naturalWidth);
+    EXPECT_EQ(1, image->naturalHeight);
+    EXPECT_EQ(2, image->width);
+    EXPECT_EQ(1, image->height);
+    Gdiplus::Bitmap png(image->path.c_str());
+    Gdiplus::Color c0, c1;
+    ASSERT_EQ(Gdiplus::Ok, png.GetPixel(0, 0, &c0));
+    ASSERT_EQ(Gdiplus::Ok, png.GetPixel(1, 0, &c1));
+    EXPECT_EQ(0xFFFF0000u, c0.GetValue());
+    EXPECT_EQ(0x800000FFu, c1.GetValue());
+
+    // Too few bytes for the raw size: no picture, the text stays.
+    rtf = "{\\rtf1\\fs18 a{\\pict\\pngblip\\initcx4\\initcy4\\picwgoal30\\pichgoal15 0000ffff}b}";
+    ASSERT_TRUE(WriteWholeFile(file, rtf.data(), rtf.size()));
+    TDoc short_(&view_);
+    ASSERT_EQ(0, short_.LoadRtf(&view_, file));
+    EXPECT_EQ(L"ab", short_.GetText());
+    EXPECT_EQ(2, short_.paragraphs[0].Length());
 }
