@@ -162,7 +162,14 @@ void TDoc::WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPo
         for (size_t i = 0; i < list.size(); ++i) {
             const TGlyph* g = list[i];
             if (g->IsLF()) {
-                bool besideCR = (i > 0 && list[i - 1]->IsCR()) || (i + 1 < list.size() && list[i + 1]->IsCR());
+                // Neighbours in the whole range: a CR ending the previous paragraph counts too.
+                const TGlyph* prev = i > 0 ? list[i - 1] : nullptr;
+                for (int q = p - 1; !prev && q >= s.para; --q)
+                    if (!glyphs[q - s.para].empty()) prev = glyphs[q - s.para].back();
+                const TGlyph* next = i + 1 < list.size() ? list[i + 1] : nullptr;
+                for (int q = p + 1; !next && q <= e.para; ++q)
+                    if (!glyphs[q - s.para].empty()) next = glyphs[q - s.para].front();
+                bool besideCR = (prev && prev->IsCR()) || (next && next->IsCR());
                 if (!besideCR) writer.WriteParagraphBreak();
             } else if (g->IsCR()) {
                 writer.WriteParagraphBreak();

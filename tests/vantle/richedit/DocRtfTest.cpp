@@ -12,6 +12,7 @@
 #include "Doc.h"
 #include "FileIo.h"
 #include "FormatChar.h"
+#include "GlyphChar.h"
 #include "GlyphImage.h"
 #include "PictureFiles.h"
 #include "RtfReader.h"
@@ -438,4 +439,20 @@ TEST_F(DocRtfTest, RawPixelsBecomeAPngPicture) {
     ASSERT_EQ(0, short_.LoadRtf(&view_, file));
     EXPECT_EQ(L"ab", short_.GetText());
     EXPECT_EQ(2, short_.paragraphs[0].Length());
+}
+
+TEST_F(DocRtfTest, LineFeedsBecomeParagraphBreaksUnlessBesideACarriageReturn) {
+    TDoc doc(&view_);
+    TGlyphList list;
+    for (wchar_t ch : std::wstring(L"a\r\nb\nc\n\rd")) list.push_back(new TGlyphChar(ch, doc.format, &view_));
+    doc.InsertGlyphs(doc.caret, list, &doc.caret, FALSE, TRUE);
+    std::wstring file = dir_.File(L"lf.rtf");
+    doc.SaveRtf(file);
+    std::string bytes = ReadAll(file);
+    size_t pars = 0;
+    for (size_t at = bytes.find("\r\n\\par "); at != std::string::npos; at = bytes.find("\r\n\\par ", at + 1)) ++pars;
+    EXPECT_EQ(3u, pars);  // two CR glyphs and the lone LF
+    TDoc loaded(&view_);
+    ASSERT_EQ(0, loaded.LoadRtf(&view_, file));
+    EXPECT_EQ(L"a\rb\rc\rd", loaded.GetText());
 }
