@@ -9,6 +9,7 @@
 #include "DocCmd.h"
 #include "GlyphParagraph.h"
 
+class CRtfWriter;
 class TFormatChar;
 class TGlyphImage;
 class TView;
@@ -111,6 +112,15 @@ public:
     RECT GetCaretRect(int which) const;
     TCaretInfo SetCaretSwitch(int state);
     RECT GetCaretGlyphRect() const;
+
+    // RTF files of the editor's dialect (DocRtf.cpp).
+    void SaveRtf(const std::wstring& path);
+    void WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPos& end);
+    bool WriteRtfPicture(CRtfWriter& writer, const TGlyph* picture, int iconParagraph) const;
+    std::wstring WriteSelectionRtf();
+    // Inserts the file's content at the caret as one undo step; the reader's result code
+    // (0 when read; anything else leaves the document unchanged).
+    int LoadRtf(TView* view, const std::wstring& path);
 
     // Sizes and links.
     int GetNaturalWidth() const;

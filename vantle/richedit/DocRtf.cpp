@@ -1,0 +1,257 @@
+// The document as an RTF file of the editor's dialect and back: whole document, range, selection,
+// pictures through temporary files, paragraph icons and line heights.
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include "AppFiles.h"
+#include "Doc.h"
+#include "FileIo.h"
+#include "FormatChar.h"
+#include "GdiplusUtils.h"
+#include "GlyphChar.h"
+#include "GlyphImage.h"
+#include "Raii.h"
+#include "RtfReader.h"
+#include "RtfWriter.h"
+
+namespace {
+
+// Foreign files may carry any number; pictures and fonts stay within what the screen can show.
+constexpr int kMaxPictureSide = 16384;
+constexpr float kMaxFontSize = 1638.0f;
+constexpr float kMinLineFactor = 0.1f;
+constexpr float kMaxLineFactor = 10.0f;
+
+std::wstring TempFolder() { return GetExeFolder() + L"KvDataSTemp\\"; }
+
+void ScreenResolution(int* dpiX, int* dpiY) {
+    *dpiX = *dpiY = 0;
+    raii::WindowDc dc(::GetDesktopWindow());
+    if (dc) {
+        *dpiX = ::GetDeviceCaps(dc.get(), LOGPIXELSX);
+        *dpiY = ::GetDeviceCaps(dc.get(), LOGPIXELSY);
+    }
+    if (*dpiX <= 0) *dpiX = 96;
+    if (*dpiY <= 0) *dpiY = 96;
+}
+
+// Twips to pixels, rounded to the nearest, kept between 1 and kMaxPictureSide.
+int TwipsToPixels(int twips, int dpi) {
+    long long px = (static_cast<long long>(twips) * dpi + 720) / 1440;
+    return static_cast<int>(std::max<long long>(1, std::min<long long>(px, kMaxPictureSide)));
+}
+
+TRtfCharFormat RunFormatOf(const TFormatChar* f) {
+    TRtfCharFormat out;
+    out.face = f->face;
+    out.size = f->size;
+    out.style = f->style & (kStyleBold | kStyleItalic | kStyleUnderline | kStyleStrikeout);
+    out.textColor = f->textColor;
+    out.background = f->bkColor;
+    return out;
+}
+
+// Raw 32-bit ARGB rows, top row first, saved as a PNG; empty when too few bytes or no PNG encoder.
+std::wstring SaveRawPixels(const std::string& bytes, int w, int h, const std::wstring& folder) {
+    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return std::wstring();
+    if (bytes.size() / 4 / static_cast<size_t>(w) < static_cast<size_t>(h)) return std::wstring();
+    EnsureGdiplus();
+    CLSID png;
+    if (GetEncoderClsid(L"image/png", &png) < 0) return std::wstring();
+    std::wstring path = folder + MakeUniqueFileName(L"rtf", folder, L"", L".png");
+    Gdiplus::Bitmap bitmap(w, h, w * 4, PixelFormat32bppARGB,
+                           reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())));
+    if (bitmap.GetLastStatus() != Gdiplus::Ok || bitmap.Save(path.c_str(), &png, nullptr) != Gdiplus::Ok)
+        return std::wstring();
+    return path;
+}
+
+// The picture of a run as a file of its own in the temporary folder; empty when none could be made.
+std::wstring WritePictureFile(const TRtfRun& run) {
+    std::wstring folder = TempFolder();
+    std::string bytes = RtfHexToBytes(run.pictureHex);
+    std::wstring path;
+    if (run.pictureType != "wmetafile8" && run.rawWidth != 0 && run.rawHeight != 0) {
+        path = SaveRawPixels(bytes, run.rawWidth, run.rawHeight, folder);
+    } else {
+        std::wstring ext = RtfExtensionForPictureType(run.pictureType);
+        if (ext.empty()) return std::wstring();
+        path = folder + MakeUniqueFileName(L"rtf", folder, L"", L"." + ext);
+        if (!WriteWholeFile(path, bytes.data(), bytes.size())) return std::wstring();
+    }
+    if (path.empty() || !FileExists(path)) return std::wstring();
+    return path;
+}
+
+// A loaded picture that finds no place: the glyph and its temporary file go.
+void DiscardPicture(TGlyphImage* image) {
+    if (!image) return;
+    std::wstring path = image->path;
+    delete image;
+    ::DeleteFileW(path.c_str());
+}
+
+}  // namespace
+
+void TDoc::SaveRtf(const std::wstring& path) {
+    if (paragraphs.empty()) return;
+    TDocPos start, end;
+    end.para = static_cast<int>(paragraphs.size()) - 1;
+    end.index = paragraphs[end.para].Length();
+    WriteRtf(path, start, end);
+}
+
+bool TDoc::WriteRtfPicture(CRtfWriter& writer, const TGlyph* picture, int iconParagraph) const {
+    if (!picture) return false;
+    TRtfPictureData data;
+    SIZE natural = {0, 0}, display = {0, 0};
+    int frames = 0;
+    picture->GetPictureData(data.hex, data.extension, natural, display, frames);
+    if (data.hex.empty()) return false;  // a picture whose file cannot be read is left out
+    data.naturalWidth = natural.cx;
+    data.naturalHeight = natural.cy;
+    data.displayWidth = display.cx;
+    data.displayHeight = display.cy;
+    return writer.WritePicture(data, iconParagraph);
+}
+
+void TDoc::WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPos& end) {
+    const int n = static_cast<int>(paragraphs.size());
+    if (n == 0) return;
+    TDocPos s = start, e = end;
+    if (Before(e, s)) std::swap(s, e);
+    s.para = std::max(0, std::min(s.para, n - 1));
+    e.para = std::max(0, std::min(e.para, n - 1));
+
+    // The glyphs of the range, paragraph by paragraph.
+    std::vector<TGlyphList> glyphs;
+    std::set<std::wstring> faces;
+    std::set<uint32_t> colors;
+    for (int p = s.para; p <= e.para; ++p) {
+        TGlyphList all;
+        paragraphs[p].GetAllGlyphs(all);
+        int count = static_cast<int>(all.size());
+        int from = p == s.para ? std::max(0, std::min(s.index, count)) : 0;
+        int to = p == e.para ? std::max(from, std::min(e.index, count)) : count;
+        glyphs.emplace_back(all.begin() + from, all.begin() + to);
+        for (const TGlyph* g : glyphs.back()) {
+            const TFormatChar* f = g->GetFormat();
+            if (!f) continue;
+            faces.insert(f->face);
+            colors.insert(f->textColor);
+            colors.insert(f->bkColor);
+        }
+    }
+
+    CRtfWriter writer;
+    if (!writer.Open(path)) return;
+    writer.WriteHeader();
+    writer.WriteFontTable(std::vector<std::wstring>(faces.begin(), faces.end()));
+    writer.WriteColorTable(std::vector<uint32_t>(colors.begin(), colors.end()));
+    for (int p = s.para; p <= e.para; ++p) {
+        const TGlyphParagraph& para = paragraphs[p];
+        const TGlyphList& list = glyphs[p - s.para];
+        writer.BeginParagraph(para.factor);
+        if (para.icon) WriteRtfPicture(writer, para.icon, p - s.para);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const TGlyph* g = list[i];
+            if (g->IsLF()) {
+                // Neighbours in the whole range: a CR ending the previous paragraph counts too.
+                const TGlyph* prev = i > 0 ? list[i - 1] : nullptr;
+                for (int q = p - 1; !prev && q >= s.para; --q)
+                    if (!glyphs[q - s.para].empty()) prev = glyphs[q - s.para].back();
+                const TGlyph* next = i + 1 < list.size() ? list[i + 1] : nullptr;
+                for (int q = p + 1; !next && q <= e.para; ++q)
+                    if (!glyphs[q - s.para].empty()) next = glyphs[q - s.para].front();
+                bool besideCR = (prev && prev->IsCR()) || (next && next->IsCR());
+                if (!besideCR) writer.WriteParagraphBreak();
+            } else if (g->IsCR()) {
+                writer.WriteParagraphBreak();
+            } else if (g->IsImage()) {
+                WriteRtfPicture(writer, g, -1);
+            } else {
+                std::wstring text = g->GetText();
+                const TFormatChar* f = g->GetFormat();
+                if (!text.empty() && f) writer.WriteRun(RunFormatOf(f), text);
+            }
+        }
+    }
+    writer.WriteEnd();
+    writer.Close();
+}
+
+std::wstring TDoc::WriteSelectionRtf() {
+    TDocPos s, e;
+    OrderedSelection(&s, &e);
+    std::wstring folder = TempFolder();
+    std::wstring path = folder + MakeUniqueFileName(L"cc_rtf", folder, L"", L"") + L"tmp.rtf";
+    WriteRtf(path, s, e);
+    return path;
+}
+
+int TDoc::LoadRtf(TView* view, const std::wstring& path) {
+    CRtfReader reader;
+    int rc = reader.ParseFile(path);
+    if (rc != kRtfOk) return rc;
+    if (paragraphs.empty()) return rc;
+
+    int dpiX = 0, dpiY = 0;
+    ScreenResolution(&dpiX, &dpiY);
+    TGlyphList list;
+    std::map<int, TGlyphImage*> icons;  // by paragraph offset; a later one replaces an earlier one
+    TFormatCharTable& table = TFormatCharTable::Instance();
+    for (const TRtfRun& run : reader.Runs()) {
+        if (run.IsPicture()) {
+            std::wstring file = WritePictureFile(run);
+            if (file.empty()) continue;
+            auto* image = new TGlyphImage(file, view, TwipsToPixels(run.goalWidth, dpiX),
+                                          TwipsToPixels(run.goalHeight, dpiY));
+            if (run.iconParagraph >= 0) {
+                TGlyphImage*& slot = icons[run.iconParagraph];
+                DiscardPicture(slot);
+                slot = image;
+            } else {
+                list.push_back(image);
+            }
+            continue;
+        }
+        if (run.text.empty()) continue;
+        TRtfCharFormat f = reader.ResolveFormat(run.format);
+        float size = std::min(f.size, kMaxFontSize);
+        TFormatChar* made = table.GetOrCreate(f.face, size, f.style, kUnitPoint, f.textColor, f.background);
+        if (made && made != format) format = made;
+        // Every character of the run becomes a glyph, so that no character of a file is lost.
+        for (wchar_t ch : run.text) list.push_back(new TGlyphChar(ch, format, view));
+    }
+
+    caret = Clamp(caret);
+    const int before = caret.para;
+    bool changed = false;
+    if (!list.empty()) {
+        InsertGlyphs(caret, list, &caret, FALSE, FALSE);
+        changed = true;
+    }
+    const std::vector<TRtfParagraphState>& states = reader.Paragraphs();
+    for (size_t i = 0; i < states.size() && before + static_cast<long long>(i) <= caret.para; ++i) {
+        float factor = std::max(kMinLineFactor, std::min(states[i].sl / 240.0f, kMaxLineFactor));
+        if (SetParagraphLineHeight(before + static_cast<int>(i), factor, FALSE)) changed = true;
+    }
+    for (auto& icon : icons) {
+        long long index = before + static_cast<long long>(icon.first);
+        if (index < static_cast<long long>(paragraphs.size()) &&
+            SetParagraphIcon(icon.second, static_cast<int>(index), FALSE, FALSE)) {
+            changed = true;
+        } else {
+            DiscardPicture(icon.second);
+        }
+    }
+    if (!states.empty() || !icons.empty()) Restack();
+    if (changed) ++UndoGroupCounter();
+    return rc;
+}
