@@ -256,14 +256,15 @@ TEST(DrawKinds, StateChangesSwitchImagesAndFills) {
         EXPECT_EQ(Pixel(surface, 20, 20), c.bk4);
         EXPECT_EQ(Pixel(surface, 52, 2), c.menu);
         EXPECT_EQ(Pixel(surface, 70, 20), c.menuImage);
-        EXPECT_EQ(Pixel(surface, 120, 20) >> 24, c.state == 0 ? Pixel(surface, 120, 20) >> 24 : c.gradientInside >> 24);
-        if (c.state & kStatePressed) EXPECT_EQ(Pixel(surface, 120, 20), c.gradientInside);
+        if (c.state != 0) {
+            EXPECT_EQ(Pixel(surface, 120, 20), c.gradientInside);  // hover: outline only; pressed: faint fill
+        }
         EXPECT_EQ(Pixel(surface, 100, 20), kRed);  // its outline, in every state
         EXPECT_EQ(Pixel(surface, 152, 2), c.closeCorner);
         EXPECT_EQ(Pixel(surface, 240, 20), c.roundCentre);
     }
     // Gradient in the normal state: transparent at the top, alpha rising towards the bottom.
-    for (HWND w : {gradient}) DrawManager().SetState(idOf(w, kDrawLinearGradienBk), 0);
+    DrawManager().SetState(idOf(gradient, kDrawLinearGradienBk), 0);
     HDC surface = s.Paint();
     EXPECT_LT(Pixel(surface, 120, 3) >> 24, Pixel(surface, 120, 36) >> 24);
     // A disabled owner shows the four-state image's last frame for frame 3.
