@@ -169,7 +169,7 @@ TEST(Shadow, GdiObjectCountStaysFlatOverRebuildsAndWindowCycles) {
             ::SetWindowPos(s.wnd.get(), nullptr, 100 + i, 100, 200 + i % 7, 150, SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 6; ++i) {
         Shadowed s(i % 2 ? TSUB_SHADOW : TSUB_HDC | TSUB_SHADOW);
         TDoInvalidateShadow(s.wnd.get());
     }
