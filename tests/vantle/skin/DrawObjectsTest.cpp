@@ -378,6 +378,14 @@ TEST(DrawTheme, AppColourReachesExistingObjectsAndRepaints) {
     EXPECT_EQ(Pixel(surface, 105, 20), kRed);           // untinted image ignores it
     EXPECT_EQ(Pixel(surface, 155, 20), kGreen);         // tinted image takes it
     TSetAppColor(nullptr, saved);
+    // The text colour reaches text objects only.
+    ::SetWindowTextW(w, L"Text");
+    int text = DrawManager().Add(-1, new TDrawWndText(w, kBlue, 0, 0, 102), w);
+    const DWORD savedText = GetAppTextColor();
+    TSetAppTextColor(nullptr, kGreen);
+    EXPECT_EQ(DrawManager().Find(text)->color, kGreen);
+    EXPECT_EQ(DrawManager().List(framed)[0]->color, saved);
+    TSetAppTextColor(nullptr, savedText);
 }
 
 TEST(DrawGdi, ObjectCountsStayFlatOverRepaintsAndWindowCycles) {
