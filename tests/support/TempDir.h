@@ -12,9 +12,12 @@ public:
         static std::atomic<unsigned> counter{0};
         wchar_t base[MAX_PATH];
         ::GetTempPathW(MAX_PATH, base);
-        path_ = std::wstring(base) + L"pwtest_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-                std::to_wstring(counter++);
-        ::CreateDirectoryW(path_.c_str(), nullptr);
+        // Process ids are reused between the test processes of one run: only a folder this call
+        // created itself counts, never one that a finished process left behind.
+        do {
+            path_ = std::wstring(base) + L"pwtest_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+                    std::to_wstring(::GetTickCount64()) + L"_" + std::to_wstring(counter++);
+        } while (!::CreateDirectoryW(path_.c_str(), nullptr) && ::GetLastError() == ERROR_ALREADY_EXISTS);
     }
     ~TempDir() {
         std::wstring from = path_ + L'\0';
