@@ -1,4 +1,4 @@
-// Benchmark of the compositor: compose and present an 800 x 600 layered root with 50 children.
+// Benchmarks of the compositor (a 1000 x 700 root with 50 children) and of a message through a chain.
 #include <windows.h>
 
 #include <chrono>
@@ -43,10 +43,10 @@ void BenchCompositorRoot(DWORD exStyle, const char* kind) {
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"BenchPaintWnd";
     ::RegisterClassExW(&wc);
-    HWND root = ::CreateWindowExW(exStyle, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+    HWND root = ::CreateWindowExW(exStyle, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 700, nullptr,
                                   nullptr, wc.hInstance, nullptr);
     for (int i = 0; i < 50; ++i)
-        ::CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, (i % 10) * 78, (i / 10) * 118, 90, 130, root,
+        ::CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, (i % 10) * 98, (i / 10) * 138, 110, 150, root,
                           nullptr, wc.hInstance, nullptr);
     TSubWndAddType(root, TSUB_HDC);
     TDoInvalidateAndPaint(root, 0, 0, 0, 0);
@@ -55,7 +55,7 @@ void BenchCompositorRoot(DWORD exStyle, const char* kind) {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) TDoInvalidateAndPaint(root, 0, 0, 0, 0);
     double whole = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("compose and present 800x600 %s root, 50 children: %.2f ms per frame\n", kind, whole / frames);
+    std::printf("compose and present 1000x700 %s root, 50 children: %.2f ms per frame\n", kind, whole / frames);
 
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) TDoInvalidateAndPaint(root, 300, 200, 364, 264);
@@ -73,7 +73,37 @@ void BenchCompositorRoot(DWORD exStyle, const char* kind) {
     ::DestroyWindow(root);
 }
 
+namespace {
+
+// A chain member that handles nothing: what every message costs in the shared procedure.
+class IdleSub : public TSub {
+public:
+    explicit IdleSub(UINT type) { typeId = type; }
+};
+
+double MessageCost(HWND wnd) {
+    const int count = 200000;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) ::SendMessageW(wnd, WM_USER + 77, i, 0);
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / count;
+}
+
+void BenchChainMessage() {
+    HWND plain = ::CreateWindowExW(0, L"BenchPaintWnd", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    HWND chained = ::CreateWindowExW(0, L"BenchPaintWnd", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     ::GetModuleHandleW(nullptr), nullptr);
+    for (UINT type : {1u, 8u, 32u, 64u}) (new IdleSub(type))->Attach(chained, TSubWndProc);
+    double base = MessageCost(plain), chain = MessageCost(chained);
+    std::printf("one message: plain window procedure %.3f us, through a chain of four objects %.3f us\n", base, chain);
+    ::DestroyWindow(chained);
+    ::DestroyWindow(plain);
+}
+
+}  // namespace
+
 void BenchCompositor() {
     BenchCompositorRoot(WS_EX_LAYERED, "layered");
     BenchCompositorRoot(0, "plain");
+    BenchChainMessage();
 }
