@@ -14,19 +14,11 @@
 #include "Raii.h"
 #include "PngTestModule.h"
 #include "TempDir.h"
+#include "SurfaceFixture.h"
 #include "VantleApi.h"
 
 using namespace pngtest;
 
-namespace {
-
-struct Surface {
-    Surface(int w, int h, DWORD argb = 0) : dc(TCreateColorHDC(nullptr, w, h, argb)) {}
-    raii::SurfaceDc dc;
-    HDC get() const { return dc.get(); }
-};
-
-}  // namespace
 
 TEST(FitRectTest, KeepsTheSourceShapeInsideTheBox) {
     const struct { RECT box, source, want; } cases[] = {

@@ -6,17 +6,9 @@
 
 #include "Pixels.h"
 #include "Raii.h"
+#include "SurfaceFixture.h"
 #include "VantleApi.h"
 
-namespace {
-
-struct Surface {
-    Surface(int w, int h, DWORD argb = 0) : dc(TCreateColorHDC(nullptr, w, h, argb)) {}
-    raii::SurfaceDc dc;
-    HDC get() const { return dc.get(); }
-};
-
-}  // namespace
 
 TEST(SurfaceTest, BitmapHeaderIsBottomUp32BitFilled) {
     BITMAPINFO info;

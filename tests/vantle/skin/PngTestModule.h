@@ -16,12 +16,8 @@
 
 namespace pngtest {
 
-// PNG bytes of a picture of w x h: left half `left`, right half `right` (ARGB).
-inline std::vector<BYTE> MakePng(int w, int h, DWORD left, DWORD right) {
-    EXPECT_TRUE(EnsureGdiplus());
-    Gdiplus::Bitmap bitmap(w, h, PixelFormat32bppARGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) bitmap.SetPixel(x, y, Gdiplus::Color(x < w / 2 ? left : right));
+// The bitmap encoded as PNG bytes.
+inline std::vector<BYTE> EncodePng(Gdiplus::Bitmap& bitmap) {
     CLSID png;
     EXPECT_GE(GetEncoderClsid(L"image/png", &png), 0);
     raii::Com<IStream> stream;
@@ -34,6 +30,15 @@ inline std::vector<BYTE> MakePng(int w, int h, DWORD left, DWORD right) {
     raii::GlobalLock lock(memory);
     const BYTE* p = static_cast<const BYTE*>(lock.get());
     return std::vector<BYTE>(p, p + stat.cbSize.QuadPart);
+}
+
+// PNG bytes of a picture of w x h: left half `left`, right half `right` (ARGB).
+inline std::vector<BYTE> MakePng(int w, int h, DWORD left, DWORD right) {
+    EXPECT_TRUE(EnsureGdiplus());
+    Gdiplus::Bitmap bitmap(w, h, PixelFormat32bppARGB);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) bitmap.SetPixel(x, y, Gdiplus::Color(x < w / 2 ? left : right));
+    return EncodePng(bitmap);
 }
 
 inline std::unique_ptr<Gdiplus::Image> ImageFromBytes(const std::vector<BYTE>& bytes) {
@@ -84,18 +89,7 @@ inline std::vector<BYTE> MakeFramesPng(int side, const std::vector<DWORD>& frame
     Gdiplus::Bitmap bitmap(side, h, PixelFormat32bppARGB);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < side; ++x) bitmap.SetPixel(x, y, Gdiplus::Color(frames[y / side]));
-    CLSID png;
-    EXPECT_GE(GetEncoderClsid(L"image/png", &png), 0);
-    raii::Com<IStream> stream;
-    EXPECT_EQ(S_OK, ::CreateStreamOnHGlobal(nullptr, TRUE, stream.put()));
-    EXPECT_EQ(Gdiplus::Ok, bitmap.Save(stream.get(), &png, nullptr));
-    HGLOBAL memory = nullptr;
-    ::GetHGlobalFromStream(stream.get(), &memory);
-    STATSTG stat = {};
-    stream->Stat(&stat, STATFLAG_NONAME);
-    raii::GlobalLock lock(memory);
-    const BYTE* p = static_cast<const BYTE*>(lock.get());
-    return std::vector<BYTE>(p, p + stat.cbSize.QuadPart);
+    return EncodePng(bitmap);
 }
 
 }  // namespace pngtest
