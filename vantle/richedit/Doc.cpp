@@ -323,6 +323,10 @@ void TDoc::RemoveParagraph(int index) {
 void TDoc::InsertParagraph(int index, const TGlyphParagraph& paragraph) {
     index = std::max(0, std::min(index, static_cast<int>(paragraphs.size())));
     paragraphs.insert(paragraphs.begin() + index, paragraph);
+    SettleParagraph(index);
+}
+
+void TDoc::SettleParagraph(int index) {
     AdoptSettings(index);
     TGlyphParagraph& p = paragraphs[index];
     if (!p.rows.empty()) {
@@ -351,14 +355,7 @@ void TDoc::AdoptSettings(int index) {
 void TDoc::ReplaceParagraph(int index, const TGlyphParagraph& paragraph) {
     if (index < 0 || index >= static_cast<int>(paragraphs.size())) return;
     paragraphs[index] = paragraph;
-    AdoptSettings(index);
-    TGlyphParagraph& p = paragraphs[index];
-    if (!p.rows.empty()) {
-        p.Reflow();
-        p.Layout();
-    }
-    Restack();
-    ClampEnds();
+    SettleParagraph(index);
 }
 
 void TDoc::Restack() {

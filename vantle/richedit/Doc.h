@@ -140,6 +140,8 @@ private:
     TDocPos Clamp(const TDocPos& pos) const;
     void ClampEnds();
     // A paragraph put back by undo takes the document's width, wrap and link switches.
+    // A paragraph put in by undo or redo: current settings, laid out and stacked.
+    void SettleParagraph(int index);
     void AdoptSettings(int index);
     void CollectRun(const TDocPos& start, const TDocPos& end, TGlyphList& out) const;
     void Recount(TDocPos* start, TDocPos* end) const;
