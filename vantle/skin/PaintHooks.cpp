@@ -1,10 +1,18 @@
-// Hooks from the core to drawing objects and shadows; windows have neither until those are attached.
+// Hooks from the core to the drawing-object registry and the drop shadow.
 #include "PaintHooks.h"
 
-void CoreDrawPaint(HDC, HWND, int, RECT) {}
+#include "TDrawManager.h"
+#include "TSubShadow.h"
 
-void CoreDrawRelayout(HWND) {}
+void CoreDrawPaint(HDC target, HWND wnd, int pass, RECT area) { DrawManager().Paint(target, wnd, pass, area); }
 
-void CoreDrawSetState(int, UINT) {}
+void CoreDrawRelayout(HWND wnd) { DrawManager().Relayout(wnd); }
 
-BOOL CoreShadowRebuild(HWND) { return FALSE; }
+void CoreDrawSetState(int id, UINT mask) { DrawManager().SetState(id, mask); }
+
+BOOL CoreShadowRebuild(HWND wnd) {
+    TSubShadow* shadow = FindTSubShadow(wnd);
+    if (!shadow) return FALSE;
+    shadow->Refresh();
+    return TRUE;
+}

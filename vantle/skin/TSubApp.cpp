@@ -5,6 +5,7 @@
 
 #include "TSub.h"
 #include "TSubHdc.h"
+#include "TSubShadow.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ BehaviourRow g_behaviourRows[] = {
     {1, NewPlainSub},
     {2, NewSubHdc},
     {8, nullptr},    // TSubMoveSize
-    {4, nullptr},    // TSubShadow
+    {4, NewSubShadow},
     {32, nullptr},   // TSubAdap
     {64, nullptr},   // TSubBB
     {128, nullptr},  // TSubTipS

@@ -1,6 +1,6 @@
 // A changed theme colour passed on to the drawing objects that already exist.
 #include "AppTheme.h"
+#include "TDrawManager.h"
 
-// Empty until the drawing-object registry exists to hold the objects.
-void SetColorEverywhere(DWORD) {}
-void SetTextColorEverywhere(DWORD) {}
+void SetColorEverywhere(DWORD argb) { DrawManager().SetColorEverywhere(argb); }
+void SetTextColorEverywhere(DWORD argb) { DrawManager().SetTextColorEverywhere(argb); }

@@ -86,3 +86,25 @@ VANTLE_API void TSetAppColor(HWND wnd, DWORD argb);
 VANTLE_API void TSetAppTextColor(HWND wnd, DWORD argb);
 VANTLE_API void TSetAppIcon(HINSTANCE module, int resourceId);
 VANTLE_API void TSetAppUI_Font(const wchar_t* face, BOOL repaint);
+
+// Drawing objects (TCtrl*, ordinals 1600-1614 of the free block 1600-1699): decorations anchored to a
+// window, owned by the library; none repaints. Colours are ARGB; anchor codes 1-7 (non-client), 101-104
+// (client). A window that does not exist gets nothing.
+VANTLE_API void TCtrlColor_T(HWND wnd, DWORD argb);
+VANTLE_API void TCtrlColor_B(HWND wnd, DWORD argb);
+VANTLE_API void TCtrlImage(HWND wnd, HINSTANCE module, UINT pngId, int size, int x, int y, int anchor, DWORD tint);
+VANTLE_API void TCtrlUnline(HWND wnd, DWORD argb, int width, int x, int y, int anchor);
+VANTLE_API void TCtrlLeftLine(HWND wnd, DWORD argb, int width, int x, int y, int anchor);
+VANTLE_API void TCtrlBkColor(HWND wnd, DWORD argb, int anchor);
+VANTLE_API void TCtrlLinearGradienBk(HWND wnd, DWORD argb, int mode, int anchor);
+VANTLE_API void TCtrlMenuBk(HWND wnd, DWORD argb, int mode, int anchor);
+VANTLE_API void TCtrlImageBk4State(HWND wnd, UINT pngId, HINSTANCE module, int anchor);
+VANTLE_API void TCtrlImageClipCC(HWND wnd, UINT pngId, HINSTANCE module, DWORD ring, int anchor);
+VANTLE_API void TCtrlImageClipCC_F(HWND wnd, const wchar_t* path, DWORD ring, int anchor);
+VANTLE_API void TCtrlDrawClose(HWND wnd, DWORD argb);
+VANTLE_API void TCtrlDrawMin(HWND wnd, DWORD argb);
+VANTLE_API void TCtrlSetTextLeftPos(HWND wnd, int x);
+VANTLE_API void TCtrlUpdateDrawPos(HWND wnd);
+
+// Drop shadow: the blur radius of the window's shadow, used from its next build (ordinal 17).
+VANTLE_API void TSubShadowSetRadius(HWND wnd, int radius);

@@ -23,3 +23,20 @@ TEST(AppThemeExportsTest, TheFourSettersHaveTheirOrdinals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrawObjectExportsTest, TheDrawingObjectAndShadowExportsHaveTheirOrdinals) {
+    std::string unix = PENWELL_PROGRAM_DIR "/Vantle.dll";
+    std::wstring path = L"Z:";
+    for (char ch : unix) path += ch == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(ch));
+    HMODULE module = ::LoadLibraryW(path.c_str());
+    ASSERT_TRUE(module != nullptr) << "error " << ::GetLastError();
+    for (WORD ordinal = 1600; ordinal <= 1614; ++ordinal)
+        EXPECT_TRUE(::GetProcAddress(module, MAKEINTRESOURCEA(ordinal)) != nullptr) << ordinal;
+    EXPECT_TRUE(::GetProcAddress(module, MAKEINTRESOURCEA(17)) != nullptr);
+    EXPECT_TRUE(::GetProcAddress(module, "TCtrlBkColor") == nullptr);  // by ordinal only
+    ::FreeLibrary(module);
+}
+
+}  // namespace
