@@ -402,8 +402,8 @@ TEST_F(TWndTest, TrackClicksWheelAndThumbDragMoveThePosition) {
     EXPECT_EQ(::SendMessageW(wnd, WM_NCHITTEST, 0, MAKELPARAM(bar.x, bar.y)), HTBORDER);
     EXPECT_EQ(skin->hitCode, 7);
 
-    auto pressAt = [&](int p) {  // client y where the track click gives p
-        POINT pt = {W + 6, (p * H + 99) / 100};
+    auto pressAt = [&](int p) {  // client y where the track click gives p, beside the thumb's column
+        POINT pt = {W + 10, (p * H + 99) / 100};
         ::ClientToScreen(wnd, &pt);
         ::SendMessageW(wnd, WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(pt.x, pt.y));
         ::SendMessageW(wnd, WM_NCLBUTTONUP, HTBORDER, MAKELPARAM(pt.x, pt.y));
