@@ -399,8 +399,10 @@ void TWnd::RepaintWithShadow() {
 }
 
 void TWnd::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const HWND wnd = hwnd;
     TSub::PostDispatch(msg, wParam, lParam, result);
-    if (!::IsWindow(hwnd) || FindTWnd(hwnd) != this) return;  // the window went away in the base's work
+    // WM_NCDESTROY deleted this object in the base's work; so may a handler that destroyed the window.
+    if (msg == WM_NCDESTROY || FindTWnd(wnd) != this || !::IsWindow(wnd)) return;
     switch (msg) {
     case WM_CREATE: {
         wchar_t name[16] = {};

@@ -227,6 +227,18 @@ TEST_F(TWndTest, AClickOnACaptionButtonPostsItsSystemCommand) {
         if (posted) EXPECT_EQ(msg.wParam, c.command);
         ::SendMessageW(wnd, WM_MOUSELEAVE, 0, 0);
     }
+    // The maximize button of a maximized window restores it.
+    ::ShowWindow(wnd, SW_MAXIMIZE);
+    ASSERT_TRUE(::IsZoomed(wnd));
+    const RECT r = DrawManager().GetRect(skin->maxId);
+    POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, screen = centre;
+    ::ClientToScreen(wnd, &screen);
+    EXPECT_EQ(::SendMessageW(wnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)), HTCLIENT);
+    ::SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+    ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageW(&msg, wnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(SC_RESTORE));
 }
 
 TEST_F(TWndTest, SystemScrollFunctionsAnswerFromTheOwnBarsOfSkinnedWindowsOnly) {
