@@ -5,9 +5,11 @@
 #include <commctrl.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "AppTheme.h"
+#include "Module.h"
 #include "PaintTestWindows.h"
 #include "Raii.h"
 #include "ScrollReplacements.h"
@@ -116,8 +118,9 @@ TEST_F(TWndTest, DrawingObjectsFollowTheStyle) {
     EXPECT_EQ(max.right, close.left);
     EXPECT_EQ(min.right, max.left);
 
+    HWND gone = dialogs_.back().get();
     dialogs_.pop_back();
-    EXPECT_EQ(FindTWnd(nullptr), nullptr);
+    EXPECT_EQ(FindTWnd(gone), nullptr);
 }
 
 TEST_F(TWndTest, DialogFromATemplateIsSkinned) {
@@ -315,6 +318,16 @@ TEST_F(TWndTest, SystemScrollFunctionsAnswerFromTheOwnBarsOfSkinnedWindowsOnly) 
     EXPECT_EQ(sys.nMax, 0);  // the system bar was never set
     list.reset();
 
+    // Showing a bar raises the window to the top of its siblings without activating anything.
+    HWND other = Dialog(WS_CAPTION);
+    ::SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(::GetWindow(host_.get(), GW_CHILD), other);
+    HWND active = ::GetActiveWindow();
+    si = Info(0, 500, 100, 0);
+    CallSetScrollInfo(wnd, SB_HORZ, &si);
+    EXPECT_EQ(::GetWindow(host_.get(), GW_CHILD), wnd);
+    EXPECT_EQ(::GetActiveWindow(), active);
+
     // An unskinned window is answered by the system.
     raii::Window plain(::CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VSCROLL, 0, 0, 50, 50, host_.get(),
                                          nullptr, nullptr, nullptr));
@@ -329,6 +342,34 @@ TEST_F(TWndTest, SystemScrollFunctionsAnswerFromTheOwnBarsOfSkinnedWindowsOnly) 
     EXPECT_FALSE(ScrollReplacementsInstalled());
     EXPECT_EQ(CallSetScrollPos(wnd, SB_VERT, 10), 0);  // the system's bar of the dialog
     EXPECT_EQ(skin->vertical.nPos, 90);
+}
+
+__attribute__((noinline, noipa)) void* ImportedGetScrollPos() { return reinterpret_cast<void*>(&::GetScrollPos); }
+
+std::wstring DllPath() {
+    std::string unix = PENWELL_PROGRAM_DIR "/Vantle.dll";
+    std::wstring path = L"Z:";
+    for (char ch : unix) path += ch == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(ch));
+    return path;
+}
+
+TEST(TWndLibrary, LoadingTheLibraryReplacesTheScrollFunctionsAndUnloadingRestoresThem) {
+    HINSTANCE user32 = ::GetModuleHandleW(L"user32.dll");
+    ASSERT_EQ(classlib::ModuleOfAddress(ImportedGetScrollPos()), user32);
+    HMODULE dll = ::LoadLibraryW(DllPath().c_str());
+    ASSERT_TRUE(dll);
+    EXPECT_EQ(classlib::ModuleOfAddress(ImportedGetScrollPos()), dll);
+    auto setVirCap = reinterpret_cast<void (*)(HWND)>(reinterpret_cast<void*>(::GetProcAddress(dll, MAKEINTRESOURCEA(1012))));
+    ASSERT_TRUE(setVirCap);
+    raii::Window plain(::CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VSCROLL, 0, 0, 50, 50, nullptr, nullptr,
+                                         nullptr, nullptr));
+    setVirCap(plain.get());  // no skin: nothing
+    SCROLLINFO si = Info(0, 100, 10, 30);
+    CallSetScrollInfo(plain.get(), SB_VERT, &si);
+    EXPECT_EQ(CallGetScrollPos(plain.get(), SB_VERT), 30);  // passed to the system
+    ::FreeLibrary(dll);
+    EXPECT_EQ(classlib::ModuleOfAddress(ImportedGetScrollPos()), user32);
+    EXPECT_EQ(CallGetScrollPos(plain.get(), SB_VERT), 30);
 }
 
 TEST(TWndGeometry, ThumbSpansAndPositionsWithoutOverflow) {
