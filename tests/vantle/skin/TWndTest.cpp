@@ -531,6 +531,45 @@ TEST_F(TWndTest, TrackClicksWheelAndThumbDragMoveThePosition) {
     TakeScrolls(wnd, WM_VSCROLL);
 }
 
+TEST_F(TWndTest, TheHorizontalBarWorksAloneThroughWheelTrackAndDrag) {
+    HWND wnd = Dialog(WS_CAPTION, 300, 200);
+    ASSERT_TRUE(wnd);
+    TWnd* skin = FindTWnd(wnd);
+    SCROLLINFO si = Info(0, 200, 50, 0);
+    skin->SetScrollBar(0, &si);
+    RECT client, w;
+    ::GetClientRect(wnd, &client);
+    const int W = client.right, H = client.bottom;
+    Render(wnd, &w);
+    EXPECT_EQ(skin->horizontalBarRect.top, H + 2);
+    EXPECT_EQ(skin->horizontalThumbRect.right - skin->horizontalThumbRect.left, 50 * W / 200);
+    ::SendMessageW(wnd, WM_MOUSEHWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_EQ(skin->horizontal.nPos, 10);
+    EXPECT_EQ(TakeScrolls(wnd, WM_HSCROLL), 1);
+    EXPECT_EQ(TakeScrolls(wnd, WM_VSCROLL), 0);
+    // A press near the far end of the track moves the page's end to the point.
+    Render(wnd, &w);
+    POINT pt = {W - 1, H + 10};
+    ::ClientToScreen(wnd, &pt);
+    ::SendMessageW(wnd, WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(pt.x, pt.y));
+    EXPECT_EQ(skin->horizontal.nPos, (W - 1) * 200 / W - 50);
+    EXPECT_EQ(TakeScrolls(wnd, WM_HSCROLL), 1);
+    // A drag of the thumb back to the start.
+    Render(wnd, &w);
+    POINT grab = {skin->horizontalThumbRect.left + 4, H + 6};
+    ::ClientToScreen(wnd, &grab);
+    ::SendMessageW(wnd, WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(grab.x, grab.y));
+    EXPECT_EQ(skin->dragState, 0);
+    SetLeftButton(true);
+    ::SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2, H + 6));
+    SetLeftButton(false);
+    EXPECT_EQ(skin->horizontal.nPos, 0);
+    EXPECT_EQ(TakeScrolls(wnd, WM_HSCROLL), 1);
+    ::SendMessageW(wnd, WM_NCLBUTTONUP, HTBORDER, 0);
+    EXPECT_EQ(skin->dragState, 2);
+    EXPECT_NE(::GetCapture(), wnd);
+}
+
 TEST_F(TWndTest, VirtualCaptionReservesAStripAndKeepsActivation) {
     HWND wnd = Dialog(0);
     ASSERT_TRUE(wnd);
