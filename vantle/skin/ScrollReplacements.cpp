@@ -1,8 +1,9 @@
-// Scroll-bar function replacements through import-table patching. For now every call passes
-// straight to the system; the skin of dialogs and frames answers for its own windows here.
+// Scroll-bar function replacements through import-table patching: windows with a TWnd are answered
+// from its own bars, every other window by the system.
 #include "ScrollReplacements.h"
 
 #include "ImportPatch.h"
+#include "TWnd.h"
 
 namespace {
 
@@ -22,15 +23,21 @@ __attribute__((noinline)) Fn SystemFunction(const intercept::ImportPatch& patch,
 }
 
 int WINAPI ReplacementSetScrollInfo(HWND wnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
+    if (TWnd* skin = FindTWnd(wnd)) return skin->SetScrollBar(bar, info);
     return SystemSetScrollInfo(wnd, bar, info, redraw);
 }
 BOOL WINAPI ReplacementGetScrollInfo(HWND wnd, int bar, LPSCROLLINFO info) {
+    if (TWnd* skin = FindTWnd(wnd)) return skin->GetScrollBar(bar, info);
     return SystemGetScrollInfo(wnd, bar, info);
 }
 int WINAPI ReplacementSetScrollPos(HWND wnd, int bar, int pos, BOOL redraw) {
+    if (TWnd* skin = FindTWnd(wnd)) return skin->SetScrollBarPos(bar, pos);
     return SystemSetScrollPos(wnd, bar, pos, redraw);
 }
-int WINAPI ReplacementGetScrollPos(HWND wnd, int bar) { return SystemGetScrollPos(wnd, bar); }
+int WINAPI ReplacementGetScrollPos(HWND wnd, int bar) {
+    if (TWnd* skin = FindTWnd(wnd)) return bar == SB_VERT ? skin->vertical.nPos : bar == SB_HORZ ? skin->horizontal.nPos : 0;
+    return SystemGetScrollPos(wnd, bar);
+}
 
 }  // namespace
 

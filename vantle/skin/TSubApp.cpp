@@ -6,6 +6,7 @@
 #include "TSub.h"
 #include "TSubHdc.h"
 #include "TSubShadow.h"
+#include "TWnd.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ SkinRow g_skinRows[] = {
     {{L"Edit"}, nullptr, false},               // TEdit
     {{L"msctls_trackbar32"}, nullptr, false},  // TSliderCtrl
     {{L"#32770", L"AfxWnd90ud", L"AfxWnd90sud", L"AfxWnd90u", L"AfxWnd90su", L"TipWnd", L"TView", L"TWndBB"},
-     nullptr, true},                           // TWnd
+     NewTWnd, true},                           // TWnd
     {{L"COMBOBOX"}, nullptr, false},           // TComboBox
     {{L"ComboLBox"}, nullptr, false},          // TComboLBox
     {{L"msctls_progress32"}, nullptr, false},  // TProgressCtrl

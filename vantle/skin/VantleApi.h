@@ -108,3 +108,7 @@ VANTLE_API void TCtrlUpdateDrawPos(HWND wnd);
 
 // Drop shadow: the blur radius of the window's shadow, used from its next build (ordinal 17).
 VANTLE_API void TSubShadowSetRadius(HWND wnd, int radius);
+
+// Dialog and frame skin: reserves a caption strip above the client area of a window without a system
+// caption (ordinal 1012).
+VANTLE_API void TWndSetVirCap(HWND wnd);

@@ -14,7 +14,7 @@ BOOL CVantleApp::InitInstance() {
 }
 
 int CVantleApp::ExitInstance() {
-    TSubLibraryExit();
     RemoveScrollReplacements();
+    TSubLibraryExit();
     return classlib::App::ExitInstance();
 }
