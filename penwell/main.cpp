@@ -30,7 +30,8 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
     TSubApp(inst);
     HWND wnd = ::CreateDialogParamW(inst, MAKEINTRESOURCEW(100), nullptr, StartDlgProc, 0);
     if (!wnd) return 1;
-    TSubWndAddType(wnd, 4);  // drop shadow
+    TCtrlBkColor(wnd, 0xFFF7FBFB, 1);  // the window's ground, under the caption's objects
+    TSubWndAddType(wnd, 4);            // drop shadow
     ::ShowWindow(wnd, show);
     TDoInvalidateAndPaint(wnd, 0, 0, 0, 0);
     MSG msg;
