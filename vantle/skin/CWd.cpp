@@ -1,70 +1,19 @@
 // The library's window base class.
 #include "CWd.h"
 
-#include <unordered_map>
-
-#include "PaintHooks.h"
-#include "Surface.h"
+#include "Module.h"
 #include "VantleApi.h"
-#include "WindowUtils.h"
-
-namespace {
-
-std::unordered_map<HWND, CWd*>& Windows() {
-    static auto* map = new std::unordered_map<HWND, CWd*>;
-    return *map;
-}
-
-HINSTANCE LibraryModule() {
-    HMODULE module = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&Windows), &module);
-    return module;
-}
-
-}  // namespace
-
-CWd::~CWd() { DestroyWindow(); }
 
 BOOL CWd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y,
                    int width, int height, HWND parent) {
-    if (m_hWnd) return FALSE;
-    HINSTANCE module = LibraryModule();
-    if (!TRegisterClass(className, module, StaticProc)) return FALSE;
-    HWND wnd = ::CreateWindowExW(exStyle, className, windowName, style, x, y, width, height, parent, nullptr, module,
-                                 this);
-    return wnd != nullptr && m_hWnd == wnd;
+    if (Handle()) return FALSE;
+    // The object is bound from the window's first message on, so the class needs no procedure of its own.
+    HINSTANCE module = classlib::LibraryModule();
+    if (!TRegisterClass(className, module, ::DefWindowProcW)) return FALSE;
+    return Create(exStyle, className, windowName, style, x, y, width, height, parent, nullptr, module) ? TRUE : FALSE;
 }
 
-BOOL CWd::DestroyWindow() {
-    if (!m_hWnd) return FALSE;
-    return ::DestroyWindow(m_hWnd);
-}
-
-CWd* CWd::FromHandle(HWND wnd) {
-    auto it = Windows().find(wnd);
-    return it == Windows().end() ? nullptr : it->second;
-}
-
-LRESULT CALLBACK CWd::StaticProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    CWd* self = FromHandle(wnd);
-    if (!self && msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        self = static_cast<CWd*>(cs->lpCreateParams);
-        if (self) {
-            self->m_hWnd = wnd;
-            Windows()[wnd] = self;
-        }
-    }
-    if (!self) return ::DefWindowProcW(wnd, msg, wParam, lParam);
-    LRESULT result = self->WindowProc(msg, wParam, lParam);
-    if (msg == WM_NCDESTROY) {
-        Windows().erase(wnd);
-        self->m_hWnd = nullptr;
-        self->PostNcDestroy();
-    }
-    return result;
-}
+CWd* CWd::FromHandle(HWND wnd) { return dynamic_cast<CWd*>(classlib::Window::FromHandle(wnd)); }
 
 LRESULT CWd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -74,7 +23,7 @@ LRESULT CWd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         OnLayeredUpdated();
         return 0;
     default:
-        return ::DefWindowProcW(m_hWnd, msg, wParam, lParam);
+        return classlib::Window::WindowProc(msg, wParam, lParam);
     }
 }
 
@@ -82,9 +31,9 @@ LRESULT CWd::OnPaintToDC(LPARAM lParam) {
     if (!lParam) return 0;
     auto* request = reinterpret_cast<TPaintRequest*>(lParam);
     RECT window = {}, client = {}, met;
-    ::GetWindowRect(m_hWnd, &window);
-    TScreenToClient(m_hWnd, &window);
-    ::GetClientRect(m_hWnd, &client);
+    ::GetWindowRect(Handle(), &window);
+    TScreenToClient(Handle(), &window);
+    ::GetClientRect(Handle(), &client);
     int answer = 0;
     if (::IntersectRect(&met, &window, &request->area)) answer |= PaintNonClientToDC(request->area, &request->hdc);
     if (::IntersectRect(&met, &client, &request->area)) answer |= PaintClientToDC(request->area, &request->hdc);

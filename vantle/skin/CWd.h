@@ -3,19 +3,17 @@
 #include <windows.h>
 
 #include "VantleApi.h"
+#include "Window.h"
 
-class CWd {
+class CWd : public classlib::Window {
 public:
     CWd() = default;
-    virtual ~CWd();
-    CWd(const CWd&) = delete;
-    CWd& operator=(const CWd&) = delete;
 
     // Registers the class (in the library's module) when missing and creates the window.
     BOOL CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y,
                   int width, int height, HWND parent);
-    BOOL DestroyWindow();
-    HWND GetSafeHwnd() const { return m_hWnd; }
+    BOOL DestroyWindow() { return Destroy() ? TRUE : FALSE; }
+    HWND GetSafeHwnd() const { return Handle(); }
     // The CWd of a window, or null.
     static CWd* FromHandle(HWND wnd);
 
@@ -24,14 +22,9 @@ public:
     virtual int PaintClientToDC(RECT area, HDC* target) { return 0; }
     virtual void OnLayeredUpdated() {}
 
-    HWND m_hWnd = nullptr;
-
 protected:
-    virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
-    // Called after the window's last message; the object no longer has a window.
-    virtual void PostNcDestroy() {}
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    static LRESULT CALLBACK StaticProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT OnPaintToDC(LPARAM lParam);
 };

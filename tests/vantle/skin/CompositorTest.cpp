@@ -227,7 +227,7 @@ class PaintedWd : public CWd {
 public:
     int PaintClientToDC(RECT area, HDC* target) override {
         RECT client, met;
-        ::GetClientRect(m_hWnd, &client);
+        ::GetClientRect(GetSafeHwnd(), &client);
         if (::IntersectRect(&met, &client, &area)) {
             ::OffsetRect(&met, -area.left, -area.top);
             painttest::FillOver(*target, met, kCyan);
@@ -241,10 +241,10 @@ public:
 TEST(Compositor, MoveLayeredMovesInOneStepAndTellsTheWindow) {
     PaintedWd wd;
     ASSERT_TRUE(wd.CreateEx(WS_EX_LAYERED, L"PaintedWd", L"", WS_POPUP | WS_VISIBLE, 100, 100, 120, 80, nullptr));
-    EXPECT_EQ(CWd::FromHandle(wd.m_hWnd), &wd);
-    TSubWndAddType(wd.m_hWnd, TSUB_HDC);
-    ASSERT_EQ(TDoInvalidateAndPaint(wd.m_hWnd, 0, 0, 0, 0), 1);
-    EXPECT_EQ(Pixel(SurfaceOf(wd.m_hWnd), 10, 10), kCyan);
+    EXPECT_EQ(CWd::FromHandle(wd.GetSafeHwnd()), &wd);
+    TSubWndAddType(wd.GetSafeHwnd(), TSUB_HDC);
+    ASSERT_EQ(TDoInvalidateAndPaint(wd.GetSafeHwnd(), 0, 0, 0, 0), 1);
+    EXPECT_EQ(Pixel(SurfaceOf(wd.GetSafeHwnd()), 10, 10), kCyan);
 
     struct Case {
         RECT to;
@@ -257,20 +257,20 @@ TEST(Compositor, MoveLayeredMovesInOneStepAndTellsTheWindow) {
     };
     for (const Case& c : cases) {
         RECT before;
-        ::GetWindowRect(wd.m_hWnd, &before);
+        ::GetWindowRect(wd.GetSafeHwnd(), &before);
         const int updates = wd.layeredUpdates;
-        TMoveLayered(wd.m_hWnd, c.to.left, c.to.top, c.to.right - c.to.left, c.to.bottom - c.to.top, TRUE);
+        TMoveLayered(wd.GetSafeHwnd(), c.to.left, c.to.top, c.to.right - c.to.left, c.to.bottom - c.to.top, TRUE);
         RECT after;
-        ::GetWindowRect(wd.m_hWnd, &after);
+        ::GetWindowRect(wd.GetSafeHwnd(), &after);
         EXPECT_EQ(::EqualRect(&after, c.moves ? &c.to : &before), TRUE);
         EXPECT_EQ(wd.layeredUpdates, updates + (c.moves ? 1 : 0));
     }
     SIZE size = {};
-    SurfaceBits(SurfaceOf(wd.m_hWnd), &size);
+    SurfaceBits(SurfaceOf(wd.GetSafeHwnd()), &size);
     EXPECT_EQ(size.cx, 160);  // the chain rendered the window anew at its new size
-    EXPECT_EQ(Pixel(SurfaceOf(wd.m_hWnd), 150, 90), kCyan);
+    EXPECT_EQ(Pixel(SurfaceOf(wd.GetSafeHwnd()), 150, 90), kCyan);
     EXPECT_TRUE(wd.DestroyWindow());
-    EXPECT_EQ(wd.m_hWnd, nullptr);
+    EXPECT_EQ(wd.GetSafeHwnd(), nullptr);
 }
 
 TEST(Compositor, EraseUnderOpaqueClearsPicturePixelsUnderOpaqueMaskPixels) {
