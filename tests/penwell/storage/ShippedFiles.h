@@ -1,5 +1,6 @@
 // Paths of the files that the build puts into the program folder, and private copies of them.
 #pragma once
+#include "ProgramDir.h"
 #include <windows.h>
 
 #include <string>
@@ -7,13 +8,6 @@
 #include "TempDir.h"
 
 // PENWELL_PROGRAM_DIR is a Unix path; Wine maps it through the drive Z:.
-inline std::wstring ProgramDirFile(const std::wstring& name) {
-    std::string unix = PENWELL_PROGRAM_DIR;
-    std::wstring path = L"Z:";
-    for (char c : unix) path += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
-    if (path.back() != L'\\') path += L'\\';
-    return path + name;
-}
 
 // A copy of a shipped file in the test's own folder, so that tests never change the build's files.
 inline std::wstring CopyShipped(const TempDir& dir, const std::wstring& name, const std::wstring& as = L"") {

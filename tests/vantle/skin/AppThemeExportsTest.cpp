@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "ProgramDir.h"
+
 namespace {
 
 TEST(AppThemeExportsTest, TheFourSettersHaveTheirOrdinals) {
-    std::string unix = PENWELL_PROGRAM_DIR "/Vantle.dll";
-    std::wstring path = L"Z:";
-    for (char ch : unix) path += ch == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(ch));
+    std::wstring path = ProgramDirFile(L"Vantle.dll");
     HMODULE module = ::LoadLibraryW(path.c_str());
     ASSERT_TRUE(module != nullptr) << "error " << ::GetLastError();
     for (WORD ordinal = 1500; ordinal <= 1503; ++ordinal)
@@ -27,9 +27,7 @@ TEST(AppThemeExportsTest, TheFourSettersHaveTheirOrdinals) {
 namespace {
 
 TEST(DrawObjectExportsTest, TheDrawingObjectAndShadowExportsHaveTheirOrdinals) {
-    std::string unix = PENWELL_PROGRAM_DIR "/Vantle.dll";
-    std::wstring path = L"Z:";
-    for (char ch : unix) path += ch == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(ch));
+    std::wstring path = ProgramDirFile(L"Vantle.dll");
     HMODULE module = ::LoadLibraryW(path.c_str());
     ASSERT_TRUE(module != nullptr) << "error " << ::GetLastError();
     for (WORD ordinal = 1600; ordinal <= 1614; ++ordinal)

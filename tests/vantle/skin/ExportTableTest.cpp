@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramDir.h"
 #include "Raii.h"
 
 namespace {
@@ -29,19 +30,12 @@ std::vector<Export> ReadDefFile(const std::string& path) {
     return out;
 }
 
-// The Unix path of a build folder as Wine sees it.
-std::wstring WinePath(const std::string& unixPath) {
-    std::wstring out = L"Z:";
-    for (char c : unixPath) out += c == '/' ? L'\\' : static_cast<wchar_t>(c);
-    return out;
-}
-
 }  // namespace
 
 TEST(ExportTableTest, EveryDefEntryResolvesByOrdinalOnly) {
     std::vector<Export> table = ReadDefFile(std::string(PENWELL_SOURCE_DIR) + "/vantle/skin/Vantle.def");
     ASSERT_GT(table.size(), 50u);
-    raii::Module vantle(::LoadLibraryW((WinePath(PENWELL_PROGRAM_DIR) + L"\\Vantle.dll").c_str()));
+    raii::Module vantle(::LoadLibraryW(ProgramDirFile(L"Vantle.dll").c_str()));
     ASSERT_TRUE(vantle);
     std::set<int> seen;
     for (const Export& e : table) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ProgramDir.h"
 #include "Module.h"
 #include "ScrollReplacements.h"
 
@@ -82,9 +83,7 @@ TEST_F(ScrollReplacements, SystemFunctionsWorkWithAndWithoutReplacements) {
 }
 
 TEST_F(ScrollReplacements, LoadingVantleInstallsThemAndUnloadingRemovesThem) {
-    std::string unix = PENWELL_PROGRAM_DIR "/Vantle.dll";
-    std::wstring path = L"Z:";
-    for (char ch : unix) path += ch == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(ch));
+    std::wstring path = ProgramDirFile(L"Vantle.dll");
     HMODULE vantle = ::LoadLibraryW(path.c_str());
     ASSERT_TRUE(vantle != nullptr);
     EXPECT_EQ(vantle, classlib::ModuleOfAddress(ImportedGetScrollPos()));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramDir.h"
 #include "AppTheme.h"
 #include "Module.h"
 #include "PaintTestWindows.h"
@@ -346,12 +347,7 @@ TEST_F(TWndTest, SystemScrollFunctionsAnswerFromTheOwnBarsOfSkinnedWindowsOnly) 
 
 __attribute__((noinline, noipa)) void* ImportedGetScrollPos() { return reinterpret_cast<void*>(&::GetScrollPos); }
 
-std::wstring DllPath() {
-    std::string unix = PENWELL_PROGRAM_DIR "/Vantle.dll";
-    std::wstring path = L"Z:";
-    for (char ch : unix) path += ch == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(ch));
-    return path;
-}
+std::wstring DllPath() { return ProgramDirFile(L"Vantle.dll"); }
 
 TEST(TWndLibrary, LoadingTheLibraryReplacesTheScrollFunctionsAndUnloadingRestoresThem) {
     HINSTANCE user32 = ::GetModuleHandleW(L"user32.dll");

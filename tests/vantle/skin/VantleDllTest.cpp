@@ -4,14 +4,11 @@
 
 #include <string>
 
+#include "ProgramDir.h"
+
 namespace {
 
-std::wstring DllPath() {
-    std::string unix = PENWELL_PROGRAM_DIR "/Vantle.dll";
-    std::wstring path = L"Z:";
-    for (char ch : unix) path += ch == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(ch));
-    return path;
-}
+std::wstring DllPath() { return ProgramDirFile(L"Vantle.dll"); }
 
 class VantleDll : public testing::Test {
 protected:
