@@ -1,12 +1,25 @@
-# One static library per source folder: every .cpp of the folder, headers beside them.
+# The folder and every folder below it, for include paths of a tree of sources.
+function(folder_tree out dir)
+  file(GLOB_RECURSE _all LIST_DIRECTORIES true CONFIGURE_DEPENDS "${dir}/*")
+  set(_dirs "${dir}")
+  foreach(_p IN LISTS _all)
+    if(IS_DIRECTORY "${_p}")
+      list(APPEND _dirs "${_p}")
+    endif()
+  endforeach()
+  set(${out} ${_dirs} PARENT_SCOPE)
+endfunction()
+
+# One static library per source folder: every .cpp of the folder and its subfolders, headers beside them.
 function(folder_library name dir)
-  file(GLOB _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  folder_tree(_inc "${dir}")
   if(_src)
     add_library(${name} STATIC ${_src})
-    target_include_directories(${name} PUBLIC "${dir}")
+    target_include_directories(${name} PUBLIC ${_inc})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE "${dir}")
+    target_include_directories(${name} INTERFACE ${_inc})
   endif()
 endfunction()
 
