@@ -48,7 +48,7 @@ void BenchCompositorRoot(DWORD exStyle, const char* kind) {
     for (int i = 0; i < 50; ++i)
         ::CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, (i % 10) * 98, (i / 10) * 138, 110, 150, root,
                           nullptr, wc.hInstance, nullptr);
-    TSubWndAddType(root, TSUB_HDC);
+    TSubWndAddType(root, SUB_HDC);
     TDoInvalidateAndPaint(root, 0, 0, 0, 0);
 
     const int frames = 200;

@@ -8,13 +8,13 @@
 BOOL CVantleApp::InitInstance() {
     classlib::App::InitInstance();
     // The library's own windows (shadows, grips, tips) are skinned when they are created.
-    TSubAddAutoSkinModule(classlib::LibraryModule());
+    AddAutoSkinModule(classlib::LibraryModule());
     InstallScrollReplacements();
     return TRUE;
 }
 
 int CVantleApp::ExitInstance() {
     RemoveScrollReplacements();
-    TSubLibraryExit();
+    ExitSubclassing();
     return classlib::App::ExitInstance();
 }

@@ -36,7 +36,7 @@ TSubShadow* FindTSubShadow(HWND wnd) {
 
 TSub* NewSubShadow() { return new TSubShadow; }
 
-TSubShadow::TSubShadow() { typeId = TSUB_SHADOW; }
+TSubShadow::TSubShadow() { typeId = SUB_SHADOW; }
 
 TSubShadow::~TSubShadow() {
     DestroyShadowWindow();

@@ -43,7 +43,7 @@ BOOL TDoInvalidateShadow(HWND wnd) {
 namespace {
 
 int PaintInto(HWND wnd, HDC target, RECT area, UINT msg, DWORD childrenOnly) {
-    if (::IsRectEmpty(&area)) area = TWindowRectInClient(wnd);
+    if (::IsRectEmpty(&area)) area = WindowRectInClient(wnd);
     const int w = area.right - area.left, h = area.bottom - area.top;
     raii::SurfaceDc scratch(CreateSurfaceDC(nullptr, w, h));
     if (!scratch) return 1;
@@ -95,7 +95,7 @@ void TMoveLayered(HWND wnd, int x, int y, int width, int height, BOOL updateChai
     }
     first.reset();
     second.reset();
-    if (updateChain) TSubUpdateChain(wnd);
+    if (updateChain) UpdateChain(wnd);
 }
 
 void TEraseUnderOpaque(HWND wnd, HDC picture, int width, int height, HDC mask, RECT place) {

@@ -148,7 +148,7 @@ void Detach(HWND wnd, TSub* sub) {
     delete sub;
 }
 
-TSub* TSubFind(HWND wnd, UINT typeId) {
+TSub* FindSub(HWND wnd, UINT typeId) {
     auto it = Reg().chains.find(wnd);
     if (it == Reg().chains.end()) return nullptr;
     for (TSub* s : it->second)
@@ -156,17 +156,17 @@ TSub* TSubFind(HWND wnd, UINT typeId) {
     return nullptr;
 }
 
-size_t TSubChainSize(HWND wnd) {
+size_t ChainSize(HWND wnd) {
     auto it = Reg().chains.find(wnd);
     return it == Reg().chains.end() ? 0 : it->second.size();
 }
 
-TSub* TSubLastAttached(HWND wnd) {
+TSub* LastAttachedSub(HWND wnd) {
     auto it = Reg().last.find(wnd);
     return it == Reg().last.end() ? nullptr : it->second;
 }
 
-void TSubUpdateChain(HWND wnd) {
+void UpdateChain(HWND wnd) {
     ChainCopy copy;
     if (!copy.Take(wnd)) return;
     unsigned detaches = Reg().detaches;
@@ -174,7 +174,7 @@ void TSubUpdateChain(HWND wnd) {
         if (StillThere(wnd, copy[i], detaches)) copy[i]->UpdateRect();
 }
 
-void TSubRepaintAllTop() {
+void RepaintAllTopWindows() {
     std::vector<HWND> wnds;
     wnds.reserve(Reg().chains.size());
     for (const auto& entry : Reg().chains) wnds.push_back(entry.first);

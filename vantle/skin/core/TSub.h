@@ -14,13 +14,13 @@ struct TPaintContext {
 
 // Kinds of objects in a chain (typeId); a behaviour keeps its TSubWndAddType bit.
 enum : UINT {
-    TSUB_SKIN = 1,
-    TSUB_HDC = 2,
-    TSUB_SHADOW = 4,
-    TSUB_MOVESIZE = 8,
-    TSUB_ADAP = 32,
-    TSUB_BB = 64,
-    TSUB_TIPS = 128,
+    SUB_SKIN = 1,
+    SUB_HDC = 2,
+    SUB_SHADOW = 4,
+    SUB_MOVESIZE = 8,
+    SUB_ADAP = 32,
+    SUB_BB = 64,
+    SUB_TIPS = 128,
 };
 
 class TSub {
@@ -80,7 +80,7 @@ public:
     void SetDrawState(UINT mask);
 
     HWND hwnd = nullptr;
-    UINT typeId = TSUB_SKIN;
+    UINT typeId = SUB_SKIN;
     BOOL trackingClient = 0;
     BOOL trackingNonClient = 0;
     RECT windowRect = {};
@@ -98,7 +98,7 @@ protected:
 };
 
 // Creates one object for a row of the class table or a bit of TSubWndAddType.
-using TSubFactory = TSub* (*)();
+using SubFactory = TSub* (*)();
 
 // The shared window procedure of every subclassed window.
 LRESULT CALLBACK TSubWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -107,23 +107,23 @@ LRESULT CALLBACK TSubWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void Detach(HWND wnd, TSub* sub);
 
 // The object of that kind on the window, or null.
-TSub* TSubFind(HWND wnd, UINT typeId);
+TSub* FindSub(HWND wnd, UINT typeId);
 // Number of objects in the window's chain.
-size_t TSubChainSize(HWND wnd);
+size_t ChainSize(HWND wnd);
 // The object whose OnAttach ran last on the window, or null.
-TSub* TSubLastAttached(HWND wnd);
+TSub* LastAttachedSub(HWND wnd);
 // UpdateRect on every object of the window's chain, first to last.
-void TSubUpdateChain(HWND wnd);
+void UpdateChain(HWND wnd);
 // TDoInvalidateAndPaint of every visible skinned top-level window.
-void TSubRepaintAllTop();
+void RepaintAllTopWindows();
 
 // Puts a module into the set whose new windows are skinned at creation (the library's start step).
-void TSubAddAutoSkinModule(HINSTANCE module);
+void AddAutoSkinModule(HINSTANCE module);
 // The library's exit step: removes the creation hook.
-void TSubLibraryExit();
+void ExitSubclassing();
 
 
 // Binds the factory of the class-table row holding that class name (later skins, tests); FALSE: no row.
-BOOL TSubBindSkin(const wchar_t* className, TSubFactory factory);
+BOOL BindSkin(const wchar_t* className, SubFactory factory);
 // Binds the factory of one TSubWndAddType bit (later behaviours, tests); FALSE: not a listed bit.
-BOOL TSubBindBehaviour(UINT bit, TSubFactory factory);
+BOOL BindBehaviour(UINT bit, SubFactory factory);

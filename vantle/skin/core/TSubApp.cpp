@@ -21,7 +21,7 @@ HHOOK g_creationHook = nullptr;
 // attaches nothing; each skin is wired here, in its row, when it lands.
 struct SkinRow {
     const wchar_t* names[8];
-    TSubFactory create;
+    SubFactory create;
     bool dialogType;  // also a shadow for top-level windows and grips for sizable ones
 };
 
@@ -47,7 +47,7 @@ TSub* NewSubHdc() { return new TSubHdc; }
 // built yet has no factory; each is wired here, in its row, when it lands.
 struct BehaviourRow {
     UINT bit;
-    TSubFactory create;
+    SubFactory create;
 };
 
 BehaviourRow g_behaviourRows[] = {
@@ -67,7 +67,7 @@ SkinRow* FindRow(const wchar_t* className) {
     return nullptr;
 }
 
-bool AttachNew(HWND wnd, TSubFactory create) {
+bool AttachNew(HWND wnd, SubFactory create) {
     if (!create) return false;
     TSub* sub = create();
     if (!sub) return false;
@@ -98,14 +98,14 @@ HINSTANCE ModuleAt(void* address) {
 
 }  // namespace
 
-BOOL TSubBindSkin(const wchar_t* className, TSubFactory factory) {
+BOOL BindSkin(const wchar_t* className, SubFactory factory) {
     SkinRow* row = className ? FindRow(className) : nullptr;
     if (!row) return FALSE;
     row->create = factory;
     return TRUE;
 }
 
-BOOL TSubBindBehaviour(UINT bit, TSubFactory factory) {
+BOOL BindBehaviour(UINT bit, SubFactory factory) {
     for (BehaviourRow& row : g_behaviourRows)
         if (row.bit == bit) {
             row.create = factory;
@@ -114,9 +114,9 @@ BOOL TSubBindBehaviour(UINT bit, TSubFactory factory) {
     return FALSE;
 }
 
-void TSubAddAutoSkinModule(HINSTANCE module) { AutoSkinModules().insert(module); }
+void AddAutoSkinModule(HINSTANCE module) { AutoSkinModules().insert(module); }
 
-void TSubLibraryExit() {
+void ExitSubclassing() {
     if (g_creationHook) {
         ::UnhookWindowsHookEx(g_creationHook);
         g_creationHook = nullptr;
@@ -136,11 +136,11 @@ BOOL TSubWnd(HWND wnd) {
     ::GetClassNameW(wnd, className, 513);
     SkinRow* row = FindRow(className);
     if (!row || !AttachNew(wnd, row->create)) return 0;
-    TSubWndAddType(wnd, TSUB_HDC);
+    TSubWndAddType(wnd, SUB_HDC);
     if (row->dialogType) {
         LONG style = ::GetWindowLongW(wnd, GWL_STYLE);
-        if (!(style & WS_CHILD)) TSubWndAddType(wnd, TSUB_SHADOW);
-        if (style & WS_THICKFRAME) TSubWndAddType(wnd, TSUB_MOVESIZE);
+        if (!(style & WS_CHILD)) TSubWndAddType(wnd, SUB_SHADOW);
+        if (style & WS_THICKFRAME) TSubWndAddType(wnd, SUB_MOVESIZE);
     }
     return 1;
 }

@@ -8,7 +8,7 @@
 #include "VantleApi.h"
 #include "WindowUtils.h"
 
-RECT TWindowRectInClient(HWND wnd) {
+RECT WindowRectInClient(HWND wnd) {
     RECT r = {};
     if (!::GetWindowRect(wnd, &r)) return RECT{};
     TScreenToClient(wnd, &r);
@@ -76,23 +76,23 @@ void PaintChildren(const WindowTree& tree, HWND parent, const RECT& screenArea, 
 
 }  // namespace
 
-void TRenderTree(HWND wnd, const RECT& screenArea, HDC* surface) {
+void RenderTree(HWND wnd, const RECT& screenArea, HDC* surface) {
     if (!Meets(wnd, screenArea)) return;
     if (!*surface)
         *surface = CreateSurfaceDC(nullptr, screenArea.right - screenArea.left, screenArea.bottom - screenArea.top);
     if (!*surface) return;
     bool goOn = false;
     PaintOne(wnd, screenArea, *surface, &goOn);
-    if (goOn) TRenderChildren(wnd, screenArea, surface);
+    if (goOn) RenderChildren(wnd, screenArea, surface);
 }
 
-void TRenderChildren(HWND parent, const RECT& screenArea, HDC* surface) {
+void RenderChildren(HWND parent, const RECT& screenArea, HDC* surface) {
     if (!*surface || !Meets(parent, screenArea)) return;
     WindowTree tree(parent);
     PaintChildren(tree, parent, screenArea, *surface);
 }
 
-TSubHdc::TSubHdc() { typeId = TSUB_HDC; }
+TSubHdc::TSubHdc() { typeId = SUB_HDC; }
 
 TSubHdc::~TSubHdc() = default;
 
@@ -109,7 +109,7 @@ BOOL TSubHdc::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case TM_INVALIDATE: {
         HWND source = ::IsWindow(reinterpret_cast<HWND>(wParam)) ? reinterpret_cast<HWND>(wParam) : hwnd;
         RECT rect = lParam ? *reinterpret_cast<const RECT*>(lParam) : RECT{};
-        if (::IsRectEmpty(&rect)) rect = TWindowRectInClient(source);
+        if (::IsRectEmpty(&rect)) rect = WindowRectInClient(source);
         AddDirty(source, rect);
         *result = 1;
         return 1;
@@ -117,7 +117,7 @@ BOOL TSubHdc::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case TM_PAINT: {
         HWND target = ::IsWindow(reinterpret_cast<HWND>(wParam)) ? reinterpret_cast<HWND>(wParam) : hwnd;
         RECT rect = lParam ? *reinterpret_cast<const RECT*>(lParam) : RECT{};
-        if (::IsRectEmpty(&rect)) rect = TWindowRectInClient(target);
+        if (::IsRectEmpty(&rect)) rect = WindowRectInClient(target);
         Present(target, rect);
         *result = 1;
         return 1;
@@ -159,7 +159,7 @@ DWORD TSubHdc::PaintToDC(WPARAM, TPaintRequest* request) {
         if (request->flags & (pass == 0 ? TPAINT_NONCLIENT : TPAINT_CLIENT)) continue;
         RECT part, met;
         if (pass == 0)
-            part = TWindowRectInClient(hwnd);
+            part = WindowRectInClient(hwnd);
         else
             ::GetClientRect(hwnd, &part);
         if (::IntersectRect(&met, &part, &request->area)) CoreDrawPaint(request->hdc, hwnd, pass, request->area);
@@ -191,9 +191,9 @@ int TSubHdc::PaintTree(RECT area, HDC* target, BOOL childrenOnly) {
     RECT screen = area;
     TClientToScreen(&screen, hwnd);
     if (childrenOnly)
-        TRenderChildren(hwnd, screen, target);
+        RenderChildren(hwnd, screen, target);
     else
-        TRenderTree(hwnd, screen, target);
+        RenderTree(hwnd, screen, target);
     return 1;
 }
 
@@ -219,11 +219,11 @@ LRESULT TSubHdc::AddDirty(HWND source, RECT rect) {
     RECT screen = r;
     TClientToScreen(&screen, hwnd);
     HDC made = nullptr;
-    TRenderTree(hwnd, screen, &made);
+    RenderTree(hwnd, screen, &made);
     raii::SurfaceDc scratch(made);
     if (scratch) {
         if (!surface_) ResetSurface();
-        RECT w = TWindowRectInClient(hwnd);
+        RECT w = WindowRectInClient(hwnd);
         ::BitBlt(surface_.get(), r.left - w.left, r.top - w.top, r.right - r.left, r.bottom - r.top, scratch.get(), 0,
                  0, SRCCOPY);
     }
@@ -232,7 +232,7 @@ LRESULT TSubHdc::AddDirty(HWND source, RECT rect) {
 
 LRESULT TSubHdc::AddDirtyRect(RECT rect) { return AddDirty(hwnd, rect); }
 
-LRESULT TSubHdc::AddDirtyWhole() { return AddDirtyRect(TWindowRectInClient(hwnd)); }
+LRESULT TSubHdc::AddDirtyWhole() { return AddDirtyRect(WindowRectInClient(hwnd)); }
 
 int TSubHdc::RedrawAll(WPARAM) {
     TDoInvalidateAndPaint(hwnd, 0, 0, 0, 0);
@@ -241,7 +241,7 @@ int TSubHdc::RedrawAll(WPARAM) {
 
 BOOL TSubHdc::Present(HWND wnd, RECT rect) {
     if (!::IsWindow(wnd) || ::IsIconic(wnd)) return 0;
-    const RECT wr = TWindowRectInClient(wnd);
+    const RECT wr = WindowRectInClient(wnd);
     if (wr.right <= wr.left || wr.bottom <= wr.top) return 0;
     if (::IsRectEmpty(&rect)) rect = wr;
     HWND root = TGetRoot(hwnd);
@@ -263,7 +263,7 @@ BOOL TSubHdc::Present(HWND wnd, RECT rect) {
     // A point of wnd (client coordinates) + shift = the same point in the surface.
     RECT cr;
     ::GetClientRect(wnd, &cr);
-    const RECT rootWindow = TWindowRectInClient(hwnd);
+    const RECT rootWindow = WindowRectInClient(hwnd);
     POINT origin = {0, 0};
     ::MapWindowPoints(wnd, hwnd, &origin, 1);
     const int sx = origin.x - rootWindow.left, sy = origin.y - rootWindow.top;
@@ -301,5 +301,5 @@ BOOL TSubHdc::Present(HWND wnd, RECT rect) {
 }
 
 void TSubHdc::PresentWhole(HWND wnd) {
-    if (::IsWindow(wnd)) Present(wnd, TWindowRectInClient(wnd));
+    if (::IsWindow(wnd)) Present(wnd, WindowRectInClient(wnd));
 }

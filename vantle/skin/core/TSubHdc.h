@@ -36,11 +36,11 @@ private:
 };
 
 // The window's rectangle in its own client coordinates.
-RECT TWindowRectInClient(HWND wnd);
+RECT WindowRectInClient(HWND wnd);
 // Renders the window's tree for a screen area into *surface (made as large as the area when null).
-void TRenderTree(HWND wnd, const RECT& screenArea, HDC* surface);
+void RenderTree(HWND wnd, const RECT& screenArea, HDC* surface);
 // Renders the window's children for a screen area into *surface.
-void TRenderChildren(HWND parent, const RECT& screenArea, HDC* surface);
+void RenderChildren(HWND parent, const RECT& screenArea, HDC* surface);
 
 // Renders only the window itself (not its children) into target at (0, 0); area empty = whole window.
 int TPaintSelfHDC(HWND wnd, HDC target, RECT area);

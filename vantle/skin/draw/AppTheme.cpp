@@ -24,13 +24,13 @@ std::wstring GetAppUiFont() { return g_appUiFont; }
 VANTLE_API void TSetAppColor(HWND, DWORD argb) {
     g_appColor = argb;
     SetColorEverywhere(argb);
-    TSubRepaintAllTop();
+    RepaintAllTopWindows();
 }
 
 VANTLE_API void TSetAppTextColor(HWND, DWORD argb) {
     g_appTextColor = argb;
     SetTextColorEverywhere(argb);
-    TSubRepaintAllTop();
+    RepaintAllTopWindows();
 }
 
 VANTLE_API void TSetAppIcon(HINSTANCE module, int resourceId) {
@@ -40,5 +40,5 @@ VANTLE_API void TSetAppIcon(HINSTANCE module, int resourceId) {
 
 VANTLE_API void TSetAppUI_Font(const wchar_t* face, BOOL repaint) {
     g_appUiFont = face ? face : L"";
-    if (repaint) TSubRepaintAllTop();
+    if (repaint) RepaintAllTopWindows();
 }

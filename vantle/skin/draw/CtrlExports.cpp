@@ -11,7 +11,7 @@ void FollowButtonState(HWND wnd, int id) {
     if (!id) return;
     wchar_t name[16] = {};
     if (!::GetClassNameW(wnd, name, 16) || ::lstrcmpiW(name, L"Button") != 0) return;
-    if (TSub* skin = TSubFind(wnd, TSUB_SKIN)) skin->drawIds.push_back(id);
+    if (TSub* skin = FindSub(wnd, SUB_SKIN)) skin->drawIds.push_back(id);
 }
 
 void AddFollowing(HWND wnd, int index, TDraw* draw) { FollowButtonState(wnd, DrawManager().Add(index, draw, wnd)); }
@@ -27,11 +27,11 @@ void TCtrlImage(HWND wnd, HINSTANCE module, UINT pngId, int size, int x, int y, 
 }
 
 void TCtrlUnline(HWND wnd, DWORD argb, int width, int x, int y, int anchor) {
-    DrawManager().Add(-1, new TDrawLine(wnd, kDrawUnderLine, argb, width, x, y, anchor), wnd);
+    DrawManager().Add(-1, new LineDraw(wnd, kDrawUnderLine, argb, width, x, y, anchor), wnd);
 }
 
 void TCtrlLeftLine(HWND wnd, DWORD argb, int width, int x, int y, int anchor) {
-    DrawManager().Add(-1, new TDrawLine(wnd, kDrawLeftLine, argb, width, x, y, anchor), wnd);
+    DrawManager().Add(-1, new LineDraw(wnd, kDrawLeftLine, argb, width, x, y, anchor), wnd);
 }
 
 void TCtrlBkColor(HWND wnd, DWORD argb, int anchor) {
@@ -67,7 +67,7 @@ void TCtrlDrawClose(HWND wnd, DWORD argb) { AddFollowing(wnd, -1, new TDrawClose
 void TCtrlDrawMin(HWND wnd, DWORD argb) { AddFollowing(wnd, -1, new TDrawMin(wnd, argb, 0, 0, kAnchorWindow)); }
 
 void TCtrlSetTextLeftPos(HWND wnd, int x) {
-    TSub* last = TSubLastAttached(wnd);
+    TSub* last = LastAttachedSub(wnd);
     if (last && last->textDrawId) DrawManager().SetTextLeft(last->textDrawId, x);
 }
 

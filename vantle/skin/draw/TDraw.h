@@ -120,13 +120,13 @@ public:
 };
 
 // A window-sized object: its size is the window's (the client's with anchor 101).
-class TDrawWholeWindow : public TDraw {
+class WholeWindowDraw : public TDraw {
 public:
     using TDraw::TDraw;
     void GetSize(SIZE* out) override;
 };
 
-class TDrawImageBk4State : public TDrawWholeWindow {
+class TDrawImageBk4State : public WholeWindowDraw {
 public:
     TDrawImageBk4State(HWND owner, UINT pngId, HINSTANCE module, int anchor);
     void Draw(RECT area, HDC target) override;
@@ -138,7 +138,7 @@ private:
     std::unique_ptr<Gdiplus::Image> image_;
 };
 
-class TDrawLinearGradienBk : public TDrawWholeWindow {
+class TDrawLinearGradienBk : public WholeWindowDraw {
 public:
     TDrawLinearGradienBk(HWND owner, DWORD argb, int mode, int anchor);
     void Draw(RECT area, HDC target) override;
@@ -146,7 +146,7 @@ public:
     int mode = 0;
 };
 
-class TDrawMenuBk : public TDrawWholeWindow {
+class TDrawMenuBk : public WholeWindowDraw {
 public:
     TDrawMenuBk(HWND owner, DWORD argb, int mode, int anchor);
     void Draw(RECT area, HDC target) override;
@@ -155,9 +155,9 @@ public:
 };
 
 // Kinds 7 (horizontal) and 15 (vertical).
-class TDrawLine : public TDraw {
+class LineDraw : public TDraw {
 public:
-    TDrawLine(HWND owner, int kind, DWORD argb, int width, int x, int y, int anchor);
+    LineDraw(HWND owner, int kind, DWORD argb, int width, int x, int y, int anchor);
     void GetSize(SIZE* out) override;
     void Draw(RECT area, HDC target) override;
     void SetColor(DWORD argb) override { color = argb; }
@@ -200,28 +200,28 @@ public:
 };
 
 // Caption buttons: kinds 12 (close), 13 (maximize) and 14 (minimize).
-class TDrawCaptionButton : public TDraw {
+class CaptionButtonDraw : public TDraw {
 public:
-    TDrawCaptionButton(HWND owner, int kind, DWORD argb, int x, int y, int anchor);
+    CaptionButtonDraw(HWND owner, int kind, DWORD argb, int x, int y, int anchor);
     void GetSize(SIZE* out) override;
     void Draw(RECT area, HDC target) override;
     void SetColor(DWORD argb) override { color = argb; }
     int glyph = 10;
 };
 
-class TDrawClose : public TDrawCaptionButton {
+class TDrawClose : public CaptionButtonDraw {
 public:
     TDrawClose(HWND owner, DWORD argb, int x, int y, int anchor = kAnchorTopRight)
-        : TDrawCaptionButton(owner, kDrawClose, argb, x, y, anchor) {}
+        : CaptionButtonDraw(owner, kDrawClose, argb, x, y, anchor) {}
 };
-class TDrawMax : public TDrawCaptionButton {
+class TDrawMax : public CaptionButtonDraw {
 public:
-    TDrawMax(HWND owner, DWORD argb, int x, int y) : TDrawCaptionButton(owner, kDrawMax, argb, x, y, kAnchorTopRight) {}
+    TDrawMax(HWND owner, DWORD argb, int x, int y) : CaptionButtonDraw(owner, kDrawMax, argb, x, y, kAnchorTopRight) {}
 };
-class TDrawMin : public TDrawCaptionButton {
+class TDrawMin : public CaptionButtonDraw {
 public:
     TDrawMin(HWND owner, DWORD argb, int x, int y, int anchor = kAnchorTopRight)
-        : TDrawCaptionButton(owner, kDrawMin, argb, x, y, anchor) {}
+        : CaptionButtonDraw(owner, kDrawMin, argb, x, y, anchor) {}
 };
 
 // Template body.

@@ -125,14 +125,14 @@ void TDrawCheck::Draw(RECT area, HDC target) {
 
 // ---- window-sized kinds
 
-void TDrawWholeWindow::GetSize(SIZE* out) {
+void WholeWindowDraw::GetSize(SIZE* out) {
     RECT r = DrawWindowRect(hwnd);
     if (anchor == kAnchorClient) ::GetClientRect(hwnd, &r);
     if (out) *out = {r.right - r.left, r.bottom - r.top};
 }
 
 TDrawImageBk4State::TDrawImageBk4State(HWND owner, UINT id, HINSTANCE mod, int anchorCode)
-    : TDrawWholeWindow(owner, anchorCode, 0, 0, 0, 0), image_(TLoadImageFromResouce(id, mod, L"PNG")) {
+    : WholeWindowDraw(owner, anchorCode, 0, 0, 0, 0), image_(TLoadImageFromResouce(id, mod, L"PNG")) {
     kind = kDrawImageBk4State;
 }
 
@@ -160,7 +160,7 @@ void TDrawImageBk4State::Draw(RECT area, HDC target) {
 }
 
 TDrawLinearGradienBk::TDrawLinearGradienBk(HWND owner, DWORD argb, int m, int anchorCode)
-    : TDrawWholeWindow(owner, anchorCode, 0, 0, 0, 0), mode(m) {
+    : WholeWindowDraw(owner, anchorCode, 0, 0, 0, 0), mode(m) {
     kind = kDrawLinearGradienBk;
     color = argb;
 }
@@ -196,7 +196,7 @@ void TDrawLinearGradienBk::Draw(RECT area, HDC target) {
 }
 
 TDrawMenuBk::TDrawMenuBk(HWND owner, DWORD argb, int m, int anchorCode)
-    : TDrawWholeWindow(owner, anchorCode, 0, 0, 0, 0), mode(m) {
+    : WholeWindowDraw(owner, anchorCode, 0, 0, 0, 0), mode(m) {
     kind = kDrawMenuBk;
     color = argb;
 }
@@ -207,13 +207,13 @@ void TDrawMenuBk::Draw(RECT area, HDC target) {
 
 // ---- 7 and 15: lines
 
-TDrawLine::TDrawLine(HWND owner, int k, DWORD argb, int w, int dx, int dy, int anchorCode)
+LineDraw::LineDraw(HWND owner, int k, DWORD argb, int w, int dx, int dy, int anchorCode)
     : TDraw(owner, anchorCode, 0, 0, dx, dy), width(w) {
     kind = k;
     color = argb;
 }
 
-void TDrawLine::GetSize(SIZE* out) {
+void LineDraw::GetSize(SIZE* out) {
     RECT w = DrawWindowRect(hwnd), c = {};
     ::GetClientRect(hwnd, &c);
     if (!out) return;
@@ -223,7 +223,7 @@ void TDrawLine::GetSize(SIZE* out) {
         *out = {0, anchor == kAnchorClientTopLeft ? w.bottom - w.top : c.bottom - c.top};
 }
 
-void TDrawLine::Draw(RECT area, HDC target) {
+void LineDraw::Draw(RECT area, HDC target) {
     TDrawLineInArea(color, width, rect.left, rect.top, rect.right, rect.bottom, -area.left, -area.top, target);
 }
 
@@ -313,18 +313,18 @@ void TDrawBorder::Draw(RECT area, HDC target) {
 
 // ---- 12-14: caption buttons
 
-TDrawCaptionButton::TDrawCaptionButton(HWND owner, int k, DWORD argb, int dx, int dy, int anchorCode)
+CaptionButtonDraw::CaptionButtonDraw(HWND owner, int k, DWORD argb, int dx, int dy, int anchorCode)
     : TDraw(owner, anchorCode, 0, 0, dx, dy) {
     kind = k;
     color = argb;
 }
 
-void TDrawCaptionButton::GetSize(SIZE* out) {
+void CaptionButtonDraw::GetSize(SIZE* out) {
     const int h = -DrawWindowRect(hwnd).top;
     if (out) *out = h > 0 ? SIZE{h * 3 / 2, h} : SIZE{0, 0};
 }
 
-void TDrawCaptionButton::Draw(RECT area, HDC target) {
+void CaptionButtonDraw::Draw(RECT area, HDC target) {
     const bool filled = (state & (kStatePressed | kStateHover)) != 0;
     DrawScratch(area, target, [&](HDC dc, int w, int h) {
         if (state & kStatePressed)

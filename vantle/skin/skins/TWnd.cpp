@@ -15,7 +15,7 @@
 
 namespace {
 
-std::unordered_map<HWND, TWnd*>& TWndMap() {
+std::unordered_map<HWND, TWnd*>& WndMap() {
     static auto* map = new std::unordered_map<HWND, TWnd*>;
     return *map;
 }
@@ -38,15 +38,15 @@ constexpr UINT kFrameFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED | SWP_NO
 }  // namespace
 
 TWnd* FindTWnd(HWND wnd) {
-    auto it = TWndMap().find(wnd);
-    return it == TWndMap().end() ? nullptr : it->second;
+    auto it = WndMap().find(wnd);
+    return it == WndMap().end() ? nullptr : it->second;
 }
 
 TSub* NewTWnd() { return new TWnd; }
 
 TWnd::~TWnd() {
-    auto it = TWndMap().find(hwnd);
-    if (it != TWndMap().end() && it->second == this) TWndMap().erase(it);
+    auto it = WndMap().find(hwnd);
+    if (it != WndMap().end() && it->second == this) WndMap().erase(it);
 }
 
 bool TWnd::Shown(const SCROLLINFO& si) {
@@ -89,7 +89,7 @@ void TWnd::PostScroll(bool verticalBar) {
 }
 
 BOOL TWnd::OnAttach() {
-    TWndMap()[hwnd] = this;
+    WndMap()[hwnd] = this;
     TSub::OnAttach();
     ::SetWindowLongW(hwnd, GWL_STYLE, ::GetWindowLongW(hwnd, GWL_STYLE) | WS_CLIPCHILDREN);
     TResetWndRgn(hwnd);
@@ -359,7 +359,7 @@ int TWnd::SetScrollBarPos(int bar, int pos) {
 
 void TWnd::InvalidateFrame() {
     if (!(::GetWindowLongW(hwnd, GWL_STYLE) & WS_BORDER)) return;
-    const RECT w = TWindowRectInClient(hwnd);
+    const RECT w = WindowRectInClient(hwnd);
     const int f = ::GetSystemMetrics(SM_CXFRAME);
     const RECT strips[4] = {{w.left, w.top, w.left + f, w.bottom},
                             {w.right - f, w.top, w.right, w.bottom},
@@ -395,7 +395,7 @@ BOOL TWnd::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 void TWnd::RepaintWithShadow() {
     TDoInvalidateAndPaint(hwnd, 0, 0, 0, 0);
-    if (TSubFind(hwnd, TSUB_SHADOW)) TDoInvalidateShadow(hwnd);
+    if (FindSub(hwnd, SUB_SHADOW)) TDoInvalidateShadow(hwnd);
 }
 
 void TWnd::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -29,7 +29,7 @@ bool IsBelow(HWND shadow, HWND wnd) { return ::GetWindow(wnd, GW_HWNDNEXT) == sh
 
 // A composed top-level window 200 x 150 painting an opaque colour, with a shadow.
 struct Shadowed {
-    explicit Shadowed(UINT bits = TSUB_HDC | TSUB_SHADOW) {
+    explicit Shadowed(UINT bits = SUB_HDC | SUB_SHADOW) {
         wnd.reset(Make(nullptr, {100, 100, 300, 250}, 0xFF3366CC, WS_VISIBLE, 0, 0));
         TSubWndAddType(wnd.get(), bits);
         shadow = FindTSubShadow(wnd.get());
@@ -135,7 +135,7 @@ TEST(Shadow, RadiusTakesEffectAtTheNextBuild) {
 
 TEST(Shadow, ZeroWidthWindowGetsNoPicture) {
     raii::Window w(Make(nullptr, {10, 10, 10, 60}, 0xFF000000, WS_VISIBLE, 0, 0));
-    TSubWndAddType(w.get(), TSUB_HDC | TSUB_SHADOW);
+    TSubWndAddType(w.get(), SUB_HDC | SUB_SHADOW);
     TSubShadow* s = FindTSubShadow(w.get());
     ASSERT_NE(s, nullptr);
     TDoInvalidateShadow(w.get());
@@ -143,7 +143,7 @@ TEST(Shadow, ZeroWidthWindowGetsNoPicture) {
 }
 
 TEST(Shadow, WindowThatRendersNothingCastsTheShadowOfItsRegion) {
-    Shadowed s(TSUB_SHADOW);  // not composed by the library
+    Shadowed s(SUB_SHADOW);  // not composed by the library
     ASSERT_NE(s.shadow, nullptr);
     ASSERT_TRUE(TDoInvalidateShadow(s.wnd.get()));
     HDC dc = s.shadow->shadowDc();
@@ -170,7 +170,7 @@ TEST(Shadow, GdiObjectCountStaysFlatOverRebuildsAndWindowCycles) {
         }
     }
     for (int i = 0; i < 6; ++i) {
-        Shadowed s(i % 2 ? TSUB_SHADOW : TSUB_HDC | TSUB_SHADOW);
+        Shadowed s(i % 2 ? SUB_SHADOW : SUB_HDC | SUB_SHADOW);
         TDoInvalidateShadow(s.wnd.get());
     }
     EXPECT_EQ(gdi(), start);

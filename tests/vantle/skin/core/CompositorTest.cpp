@@ -18,7 +18,7 @@ const DWORD kBlue = 0xFF0000FF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kYellow 
             kMagenta = 0xFFFF00FF, kCyan = 0xFF00FFFF, kWhite = 0xFFFFFFFF;
 
 HDC SurfaceOf(HWND root) {
-    auto* hdc = dynamic_cast<TSubHdc*>(TSubFind(root, TSUB_HDC));
+    auto* hdc = dynamic_cast<TSubHdc*>(FindSub(root, SUB_HDC));
     return hdc ? hdc->surface() : nullptr;
 }
 
@@ -34,7 +34,7 @@ struct Scene {
         n = Make(root.get(), {120, 10, 180, 60}, kCyan, WS_VISIBLE, 0, TPAINT_CLIENT | TPAINT_NOCHILDREN);
         Make(n, {0, 0, 10, 10}, kWhite);
         ::SetWindowPos(c, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        TSubWndAddType(root.get(), TSUB_HDC);
+        TSubWndAddType(root.get(), SUB_HDC);
     }
     raii::Window root;
     HWND a, c, h, g, n;
@@ -70,7 +70,7 @@ TEST(Compositor, LayeredRootSurfaceHoldsPremultipliedAlpha) {
     Make(root.get(), {0, 0, 100, 100}, 0x80FF0000);
     HWND green = Make(root.get(), {50, 0, 150, 100}, 0x8000FF00);
     ::SetWindowPos(green, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    TSubWndAddType(root.get(), TSUB_HDC);
+    TSubWndAddType(root.get(), SUB_HDC);
     EXPECT_EQ(TDoInvalidateAndPaint(root.get(), 0, 0, 0, 0), 1);
     HDC surface = SurfaceOf(root.get());
     ASSERT_NE(surface, nullptr);
@@ -88,8 +88,8 @@ TEST(Compositor, InvalidationRerendersOnlyTheDirtyAreaAndPaintPresentsIt) {
     raii::Window root(Make(nullptr, {100, 100, 300, 200}, kBlue));
     HWND left = Make(root.get(), {10, 10, 50, 50}, kRed);
     HWND right = Make(root.get(), {150, 10, 190, 50}, kRed);
-    TSubWndAddType(root.get(), TSUB_HDC);
-    TSubWndAddType(right, TSUB_HDC);  // a child's compositor hands its requests to the root
+    TSubWndAddType(root.get(), SUB_HDC);
+    TSubWndAddType(right, SUB_HDC);  // a child's compositor hands its requests to the root
     ASSERT_EQ(TDoInvalidateAndPaint(root.get(), 0, 0, 0, 0), 1);
     HDC surface = SurfaceOf(root.get());
     Configs()[left].argb = kGreen;
@@ -132,7 +132,7 @@ TEST(Compositor, RepaintRequestsThatAreDropped) {
     // A hidden top-level window is still rendered into its surface, with its visible children.
     raii::Window hidden(Make(nullptr, {0, 0, 40, 40}, kGreen, 0, WS_EX_LAYERED, TPAINT_CLIENT));
     HWND child = Make(hidden.get(), {20, 20, 40, 40}, kRed);
-    TSubWndAddType(hidden.get(), TSUB_HDC);
+    TSubWndAddType(hidden.get(), SUB_HDC);
     EXPECT_EQ(TDoInvalidateAndPaint(hidden.get(), 0, 0, 0, 0), 1);
     EXPECT_EQ(Pixel(SurfaceOf(hidden.get()), 5, 5), kGreen);
     EXPECT_EQ(Pixel(SurfaceOf(hidden.get()), 25, 25), kRed);
@@ -144,12 +144,12 @@ TEST(Compositor, RedrawRequestsRenderWholeTrees) {
     Scene s;
     raii::Window child(Make(s.root.get(), {0, 100, 20, 120}, kRed));
     raii::Window other(Make(nullptr, {400, 100, 440, 140}, kGreen));
-    TSubWndAddType(other.get(), TSUB_HDC);
-    TSubWndAddType(child.get(), TSUB_HDC);  // skinned, but not top-level
+    TSubWndAddType(other.get(), SUB_HDC);
+    TSubWndAddType(child.get(), SUB_HDC);  // skinned, but not top-level
     raii::Window hidden(Make(nullptr, {0, 0, 40, 40}, kGreen, 0));
-    TSubWndAddType(hidden.get(), TSUB_HDC);
+    TSubWndAddType(hidden.get(), SUB_HDC);
     for (HWND w : {s.root.get(), s.a, other.get(), hidden.get()}) Configs()[w].calls = 0;
-    TSubRepaintAllTop();
+    RepaintAllTopWindows();
     EXPECT_EQ(Configs()[s.root.get()].calls, 1);
     EXPECT_EQ(Configs()[s.a].calls, 1);
     EXPECT_EQ(Configs()[other.get()].calls, 1);
@@ -188,7 +188,7 @@ TEST(Compositor, RepeatedPaintsLeaveGdiObjectCountUnchanged) {
     for (DWORD exStyle : {static_cast<DWORD>(WS_EX_LAYERED), 0ul}) {
         SCOPED_TRACE(exStyle);
         Scene s(exStyle);
-        TSubWndAddType(s.a, TSUB_HDC);  // its requests travel to the root
+        TSubWndAddType(s.a, SUB_HDC);  // its requests travel to the root
         raii::SurfaceDc target(CreateSurfaceDC(nullptr, 200, 150));
         auto paintRound = [&](int i) {
             TDoInvalidateAndPaint(s.root.get(), 0, 0, 0, 0);
@@ -242,7 +242,7 @@ TEST(Compositor, MoveLayeredMovesInOneStepAndTellsTheWindow) {
     PaintedWd wd;
     ASSERT_TRUE(wd.CreateEx(WS_EX_LAYERED, L"PaintedWd", L"", WS_POPUP | WS_VISIBLE, 100, 100, 120, 80, nullptr));
     EXPECT_EQ(CWd::FromHandle(wd.GetSafeHwnd()), &wd);
-    TSubWndAddType(wd.GetSafeHwnd(), TSUB_HDC);
+    TSubWndAddType(wd.GetSafeHwnd(), SUB_HDC);
     ASSERT_EQ(TDoInvalidateAndPaint(wd.GetSafeHwnd(), 0, 0, 0, 0), 1);
     EXPECT_EQ(Pixel(SurfaceOf(wd.GetSafeHwnd()), 10, 10), kCyan);
 

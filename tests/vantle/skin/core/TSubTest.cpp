@@ -181,7 +181,7 @@ TEST_F(TSubCore, ObjectLeavingItsChainDuringAPassDoesNotBreakThePass) {
             if (s.rfind("post:", 0) == 0) posts.push_back(s);
         EXPECT_EQ(posts, c.log);
         EXPECT_EQ(g_live, liveBefore - 1);
-        EXPECT_EQ(TSubChainSize(wnd.get()), 2u);
+        EXPECT_EQ(ChainSize(wnd.get()), 2u);
         // The chain still works on the next message.
         EXPECT_EQ(::SendMessageW(wnd.get(), kProbeMsg, 0, 0), 7);
     }
@@ -204,7 +204,7 @@ TEST_F(TSubCore, OneObjectPerTypeId) {
     auto* second = new Probe(16, "second");
     EXPECT_FALSE(second->Attach(wnd.get(), TSubWndProc));
     delete second;
-    EXPECT_EQ(TSubChainSize(wnd.get()), 1u);
+    EXPECT_EQ(ChainSize(wnd.get()), 1u);
     auto* stray = new Probe(32, "stray");
     EXPECT_FALSE(stray->Attach(reinterpret_cast<HWND>(static_cast<INT_PTR>(0x7ff0)), TSubWndProc));
     delete stray;
@@ -215,14 +215,14 @@ TEST_F(TSubCore, WindowDestructionDeletesEveryObjectAndDropsTheChain) {
     AttachProbe(wnd, 1, "a");
     AttachProbe(wnd, 8, "b")->stayAtNcDestroy = true;  // does not leave by itself
     AttachProbe(wnd, 64, "c");
-    TSubWndAddType(wnd, TSUB_HDC);
+    TSubWndAddType(wnd, SUB_HDC);
     EXPECT_EQ(g_live, 3);
-    EXPECT_EQ(TSubChainSize(wnd), 4u);
+    EXPECT_EQ(ChainSize(wnd), 4u);
     ::DestroyWindow(wnd);
     EXPECT_EQ(g_live, 0);
-    EXPECT_EQ(TSubChainSize(wnd), 0u);
-    EXPECT_EQ(TSubFind(wnd, TSUB_HDC), nullptr);
-    EXPECT_EQ(TSubLastAttached(wnd), nullptr);
+    EXPECT_EQ(ChainSize(wnd), 0u);
+    EXPECT_EQ(FindSub(wnd, SUB_HDC), nullptr);
+    EXPECT_EQ(LastAttachedSub(wnd), nullptr);
 }
 
 TEST_F(TSubCore, LastObjectLeavingGivesTheWindowItsProcedureBack) {
@@ -230,10 +230,10 @@ TEST_F(TSubCore, LastObjectLeavingGivesTheWindowItsProcedureBack) {
     auto original = ::GetWindowLongPtrW(wnd.get(), GWLP_WNDPROC);
     Probe* p = AttachProbe(wnd.get(), 1, "a");
     EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(wnd.get(), GWLP_WNDPROC)), TSubWndProc);
-    EXPECT_EQ(TSubLastAttached(wnd.get()), p);
+    EXPECT_EQ(LastAttachedSub(wnd.get()), p);
     Detach(wnd.get(), p);
     EXPECT_EQ(::GetWindowLongPtrW(wnd.get(), GWLP_WNDPROC), original);
-    EXPECT_EQ(TSubLastAttached(wnd.get()), nullptr);
+    EXPECT_EQ(LastAttachedSub(wnd.get()), nullptr);
     EXPECT_EQ(::SendMessageW(wnd.get(), kProbeMsg, 0, 0), 7);
     // Attached anew, it is subclassed anew.
     AttachProbe(wnd.get(), 1, "again");
@@ -289,7 +289,7 @@ TEST_F(TSubCore, PaintAnswerOfTheWindowDecidesWhatTheChainPaints) {
     };
     raii::Window wnd(MakeWindow(WS_POPUP | WS_VISIBLE | WS_BORDER));
     AttachProbe(wnd.get(), 1, "a");
-    RECT area = TWindowRectInClient(wnd.get());
+    RECT area = WindowRectInClient(wnd.get());
     raii::SurfaceDc target(CreateSurfaceDC(nullptr, area.right - area.left, area.bottom - area.top));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -327,7 +327,7 @@ TEST_F(TSubCore, CreateMakesTheWindowAndAttaches) {
     auto* p = new Probe(1, "made");
     ASSERT_TRUE(p->Create(L"made", 0, WS_POPUP, 0, 0, 40, 30, nullptr, L"CoreCreatedWnd"));
     raii::Window wnd(p->hwnd);
-    EXPECT_EQ(TSubFind(wnd.get(), 1), p);
+    EXPECT_EQ(FindSub(wnd.get(), 1), p);
     wchar_t name[32] = {};
     ::GetWindowTextW(wnd.get(), name, 32);
     EXPECT_STREQ(name, L"made");
@@ -340,11 +340,11 @@ TEST_F(TSubCore, CreateMakesTheWindowAndAttaches) {
 
 // ---- attaching by class name, creation hook and behaviour bits ----
 
-TSub* NewSkinProbe() { return new Probe(TSUB_SKIN, "skin"); }
+TSub* NewSkinProbe() { return new Probe(SUB_SKIN, "skin"); }
 
 TEST_F(TSubCore, CreationHookSkinsWindowsOfRegisteredModulesOnly) {
-    ASSERT_TRUE(TSubBindSkin(L"Button", NewSkinProbe));
-    ASSERT_TRUE(TSubBindSkin(L"TView", NewSkinProbe));  // the dialog-type row
+    ASSERT_TRUE(BindSkin(L"Button", NewSkinProbe));
+    ASSERT_TRUE(BindSkin(L"TView", NewSkinProbe));  // the dialog-type row
     WNDCLASSEXW wc = {sizeof(wc)};
     wc.lpfnWndProc = ::DefWindowProcW;
     wc.hInstance = ::GetModuleHandleW(nullptr);
@@ -369,43 +369,43 @@ TEST_F(TSubCore, CreationHookSkinsWindowsOfRegisteredModulesOnly) {
         const int live = g_live;
         raii::Window wnd(::CreateWindowExW(0, c.cls, L"x", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, c.module, nullptr));
         ASSERT_TRUE(wnd);
-        EXPECT_EQ(TSubFind(wnd.get(), TSUB_SKIN) != nullptr, c.skinned);
-        EXPECT_EQ(TSubFind(wnd.get(), TSUB_HDC) != nullptr, c.skinned);
+        EXPECT_EQ(FindSub(wnd.get(), SUB_SKIN) != nullptr, c.skinned);
+        EXPECT_EQ(FindSub(wnd.get(), SUB_HDC) != nullptr, c.skinned);
         EXPECT_EQ(g_live, live + (c.skinned ? 1 : 0));
         wnd.reset();
         EXPECT_EQ(g_live, live);
     }
-    TSubBindSkin(L"Button", nullptr);
-    TSubBindSkin(L"TView", nullptr);
-    TSubLibraryExit();
+    BindSkin(L"Button", nullptr);
+    BindSkin(L"TView", nullptr);
+    ExitSubclassing();
 }
 
 TEST_F(TSubCore, SkinningTwiceAddsNothing) {
-    ASSERT_TRUE(TSubBindSkin(L"BUTTON", NewSkinProbe));
+    ASSERT_TRUE(BindSkin(L"BUTTON", NewSkinProbe));
     raii::Window wnd(::CreateWindowExW(0, L"button", L"x", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr,
                                        ::GetModuleHandleW(nullptr), nullptr));
     EXPECT_EQ(TSubWnd(wnd.get()), 1);
     EXPECT_EQ(TSubWnd(wnd.get()), 0);
-    EXPECT_EQ(TSubChainSize(wnd.get()), 2u);
+    EXPECT_EQ(ChainSize(wnd.get()), 2u);
     EXPECT_EQ(g_live, 1);
     EXPECT_EQ(TSubWnd(nullptr), 0);
-    TSubBindSkin(L"Button", nullptr);
+    BindSkin(L"Button", nullptr);
 }
 
 TEST_F(TSubCore, AddTypeBit2AttachesOneCompositor) {
     raii::Window wnd(MakeWindow());
-    EXPECT_EQ(TSubWndAddType(wnd.get(), TSUB_HDC), 1);
-    TSub* hdc = TSubFind(wnd.get(), TSUB_HDC);
+    EXPECT_EQ(TSubWndAddType(wnd.get(), SUB_HDC), 1);
+    TSub* hdc = FindSub(wnd.get(), SUB_HDC);
     ASSERT_NE(hdc, nullptr);
     EXPECT_NE(dynamic_cast<TSubHdc*>(hdc), nullptr);
-    EXPECT_EQ(TSubWndAddType(wnd.get(), TSUB_HDC | 0x10000), 1);
-    EXPECT_EQ(TSubChainSize(wnd.get()), 1u);
-    EXPECT_EQ(TSubFind(wnd.get(), TSUB_HDC), hdc);
+    EXPECT_EQ(TSubWndAddType(wnd.get(), SUB_HDC | 0x10000), 1);
+    EXPECT_EQ(ChainSize(wnd.get()), 1u);
+    EXPECT_EQ(FindSub(wnd.get(), SUB_HDC), hdc);
     // The compositor does not count as the window's last attached object; a plain object does.
-    EXPECT_EQ(TSubLastAttached(wnd.get()), nullptr);
-    EXPECT_EQ(TSubWndAddType(wnd.get(), 1 | TSUB_HDC), 1);
-    EXPECT_EQ(TSubChainSize(wnd.get()), 2u);
-    EXPECT_EQ(TSubLastAttached(wnd.get()), TSubFind(wnd.get(), TSUB_SKIN));
+    EXPECT_EQ(LastAttachedSub(wnd.get()), nullptr);
+    EXPECT_EQ(TSubWndAddType(wnd.get(), 1 | SUB_HDC), 1);
+    EXPECT_EQ(ChainSize(wnd.get()), 2u);
+    EXPECT_EQ(LastAttachedSub(wnd.get()), FindSub(wnd.get(), SUB_SKIN));
 }
 
 }  // namespace

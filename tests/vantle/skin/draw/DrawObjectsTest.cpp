@@ -63,7 +63,7 @@ std::string Str(RECT r) {
 }
 
 HDC SurfaceOf(HWND root) {
-    auto* hdc = dynamic_cast<TSubHdc*>(TSubFind(root, TSUB_HDC));
+    auto* hdc = dynamic_cast<TSubHdc*>(FindSub(root, SUB_HDC));
     return hdc ? hdc->surface() : nullptr;
 }
 
@@ -71,12 +71,12 @@ HDC SurfaceOf(HWND root) {
 struct Scene {
     Scene() {
         root.reset(Make(nullptr, {50, 50, 350, 250}, 0, WS_VISIBLE, 0, 0));
-        TSubWndAddType(root.get(), TSUB_HDC);
+        TSubWndAddType(root.get(), SUB_HDC);
     }
     // A child with a plain skin object, so that its drawing objects are painted.
     HWND Child(RECT r, DWORD style = WS_VISIBLE) {
         HWND c = Make(root.get(), r, 0, style, 0, 0);
-        TSubWndAddType(c, TSUB_SKIN);
+        TSubWndAddType(c, SUB_SKIN);
         return c;
     }
     HDC Paint() {
@@ -328,7 +328,7 @@ TEST(DrawRegistry, ObjectsOfAWindowAreDroppedAtItsDestruction) {
     EXPECT_EQ(DrawManager().Count(), before);
     // A skinned window too (its own subclass chain runs alongside).
     HWND skinned = Make(nullptr, {0, 0, 50, 50}, 0, 0);
-    TSubWndAddType(skinned, TSUB_HDC);
+    TSubWndAddType(skinned, SUB_HDC);
     TCtrlBkColor(skinned, kRed, 101);
     ::DestroyWindow(skinned);
     EXPECT_EQ(DrawManager().Count(), before);
@@ -342,7 +342,7 @@ TEST(DrawRegistry, TextLeftPositionAndColourExports) {
     int text = DrawManager().Add(-1, new TDrawWndText(w, kBlue, 0, 0, 102), w);
     TCtrlSetTextLeftPos(w, 40);  // the last attached object has no text object: nothing
     EXPECT_EQ(DrawManager().GetRect(text).left, 0);
-    TSubLastAttached(w)->textDrawId = text;
+    LastAttachedSub(w)->textDrawId = text;
     const RECT was = DrawManager().GetRect(text);
     TCtrlSetTextLeftPos(w, 40);
     EXPECT_EQ(DrawManager().GetRect(text).left, 40);

@@ -45,7 +45,7 @@ class TWndTest : public testing::Test {
 protected:
     void SetUp() override {
         ::LoadLibraryW(L"comctl32.dll");
-        ASSERT_TRUE(TSubBindSkin(L"#32770", NewTWnd));
+        ASSERT_TRUE(BindSkin(L"#32770", NewTWnd));
         ASSERT_TRUE(TSubApp(nullptr));
         host_.reset(::CreateWindowExW(0, painttest::ClassName(), L"host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
                                       nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
@@ -55,7 +55,7 @@ protected:
         RemoveScrollReplacements();
         dialogs_.clear();
         host_.reset();
-        TSubLibraryExit();
+        ExitSubclassing();
     }
     // A "#32770" child of the host made in this (registered) module; its skin, or null.
     HWND Dialog(DWORD style, int w = 300, int h = 200) {
@@ -97,7 +97,7 @@ TEST_F(TWndTest, DrawingObjectsFollowTheStyle) {
         ASSERT_TRUE(wnd);
         TWnd* skin = FindTWnd(wnd);
         ASSERT_TRUE(skin);
-        EXPECT_EQ(TSubLastAttached(wnd), skin);
+        EXPECT_EQ(LastAttachedSub(wnd), skin);
         EXPECT_TRUE(::GetWindowLongW(wnd, GWL_STYLE) & WS_CLIPCHILDREN);
         EXPECT_EQ(KindOf(skin->minId), c.min ? kDrawMin : 0);
         EXPECT_EQ(KindOf(skin->maxId), c.max ? kDrawMax : 0);
@@ -109,7 +109,7 @@ TEST_F(TWndTest, DrawingObjectsFollowTheStyle) {
     // Buttons in the order minimize, maximize, close, right-aligned in the caption.
     TWnd* skin = FindTWnd(dialogs_[0].get());
     ::SendMessageW(dialogs_[0].get(), WM_SIZE, 0, 0);
-    const RECT w = TWindowRectInClient(dialogs_[0].get());
+    const RECT w = WindowRectInClient(dialogs_[0].get());
     const int h = -w.top, bw = h * 3 / 2;
     const RECT close = DrawManager().GetRect(skin->closeId), max = DrawManager().GetRect(skin->maxId),
                min = DrawManager().GetRect(skin->minId);
@@ -142,7 +142,7 @@ TEST_F(TWndTest, DialogFromATemplateIsSkinned) {
 
 // Renders the dialog's whole window rectangle; pixel (0, 0) is the window's top-left corner.
 raii::SurfaceDc Render(HWND wnd, RECT* windowRect) {
-    *windowRect = TWindowRectInClient(wnd);
+    *windowRect = WindowRectInClient(wnd);
     raii::SurfaceDc surface(
         CreateSurfaceDC(nullptr, windowRect->right - windowRect->left, windowRect->bottom - windowRect->top));
     TPaintHDC(wnd, surface.get(), RECT{}, 0);
