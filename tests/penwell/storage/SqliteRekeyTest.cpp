@@ -74,6 +74,20 @@ void ExpectUnderPassword(const std::wstring& path, const std::wstring& password,
     EXPECT_EQ(L"", NamesWith(path, other));
 }
 
+// The connection writes under the password: a fresh connection with it reads the row it adds.
+void ExpectWritesUnder(CSqlite& db, const std::wstring& path, const std::wstring& password) {
+    ASSERT_TRUE(db.ExecTransaction({{L"insert into T_Item(Idt, Name) values(?, ?)", {L"second", L"第二页"}}}));
+    EXPECT_EQ(L"第一页;第二页;", NamesWith(path, password));
+}
+
+// A book made with MakeOpenBook under the held password, its connection in db.
+struct OpenBook {
+    explicit OpenBook(const std::wstring& held) : path(dir.File(L"日记本.ddb")) { MakeOpenBook(path, held, db); }
+    TempDir dir;
+    std::wstring path;
+    CSqlite db;
+};
+
 struct KeyCase {
     const wchar_t* held;  // the password the book is under before the re-key ("" for a plain book)
     bool failEveryProof;  // the proof of the way back fails too
@@ -83,22 +97,17 @@ class FailedProofTest : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(FailedProofTest, BookStaysUnderTheHeldKeyAndTheConnectionGoesOn) {
     const KeyCase& c = GetParam();
-    TempDir dir;
-    std::wstring path = dir.File(L"日记本.ddb");
-    CSqlite db;
-    MakeOpenBook(path, c.held, db);
+    OpenBook book(c.held);
     {
         ProofSeam seam({kNewPassword}, c.failEveryProof);
-        EXPECT_FALSE(SetDbKey(db, kNewPassword));
-        EXPECT_FALSE(db.LastError().empty());
+        EXPECT_FALSE(SetDbKey(book.db, kNewPassword));
+        EXPECT_FALSE(book.db.LastError().empty());
     }
-    ExpectUnderPassword(path, c.held, L"第一页;", kNewPassword);
-    // The connection writes under the held key: a fresh connection with it reads the new row.
-    ASSERT_TRUE(db.ExecTransaction({{L"insert into T_Item(Idt, Name) values(?, ?)", {L"second", L"第二页"}}}));
-    EXPECT_EQ(L"第一页;第二页;", NamesWith(path, c.held));
+    ExpectUnderPassword(book.path, c.held, L"第一页;", kNewPassword);
+    ExpectWritesUnder(book.db, book.path, c.held);
     // And a later re-key still works.
-    EXPECT_TRUE(SetDbKey(db, kNewPassword));
-    ExpectUnderPassword(path, kNewPassword, L"第一页;第二页;", c.held);
+    EXPECT_TRUE(SetDbKey(book.db, kNewPassword));
+    ExpectUnderPassword(book.path, kNewPassword, L"第一页;第二页;", c.held);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, FailedProofTest,
@@ -120,10 +129,9 @@ class LockedRekeyTest : public testing::TestWithParam<LockCase> {};
 
 TEST_P(LockedRekeyTest, FailingChangeKeyLeavesTheFileAsItWas) {
     const LockCase& c = GetParam();
-    TempDir dir;
-    std::wstring path = dir.File(L"book.ddb");
-    CSqlite db;
-    MakeOpenBook(path, c.held, db);
+    OpenBook book(c.held);
+    const std::wstring& path = book.path;
+    CSqlite& db = book.db;
     std::string before;
     ASSERT_TRUE(ReadWholeFile(path, before));
 
@@ -145,8 +153,7 @@ TEST_P(LockedRekeyTest, FailingChangeKeyLeavesTheFileAsItWas) {
     ASSERT_TRUE(ReadWholeFile(path, after));
     EXPECT_TRUE(before == after);
     ExpectUnderPassword(path, c.held, L"第一页;", kNewPassword);
-    ASSERT_TRUE(db.ExecTransaction({{L"insert into T_Item(Idt, Name) values(?, ?)", {L"second", L"第二页"}}}));
-    EXPECT_EQ(L"第一页;第二页;", NamesWith(path, c.held));
+    ExpectWritesUnder(db, path, c.held);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, LockedRekeyTest,
