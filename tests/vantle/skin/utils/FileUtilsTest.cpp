@@ -102,7 +102,7 @@ TEST(FileUtils, DeletableFoldersAreAbsoluteAndBelowTheirRoot) {
         {L"C:\\", nullptr},
         {L"C:/", nullptr},
         {L"C:\\\\", nullptr},
-        {L"Z:\\.", nullptr},
+        {L"D:\\.", nullptr},
         {L"C:\\x\\..", nullptr},
         {L"C:\\x\\..\\", nullptr},
         {L"C:\\x\\..\\..\\..", nullptr},

@@ -20,7 +20,8 @@ inline bool UnderWine() {
 // The Unix name of a Windows path (Wine only); empty when there is none.
 inline std::string UnixPath(const std::wstring& path) {
     using Fn = char*(CDECL*)(LPCWSTR);
-    auto fn = reinterpret_cast<Fn>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     char* name = fn ? fn(path.c_str()) : nullptr;
     if (!name) return std::string();
     std::string out(name);
@@ -31,7 +32,8 @@ inline std::string UnixPath(const std::wstring& path) {
 // The Windows name of a Unix path (Wine only); empty when there is none.
 inline std::wstring DosPath(const std::string& path) {
     using Fn = WCHAR*(CDECL*)(LPCSTR);
-    auto fn = reinterpret_cast<Fn>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name"));
+    auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
     WCHAR* name = fn ? fn(path.c_str()) : nullptr;
     if (!name) return std::wstring();
     std::wstring out(name);
