@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "CodePage.h"
 #include "DeletableFolder.h"
@@ -173,18 +174,13 @@ TEST(FileUtils, DeleteDirRefusesPathsThatAreNotAbsolute) {
     EXPECT_FALSE(Exists(tmp.File(L"rel")));
 }
 
-// On a drive of the test's own whose root is a temporary folder: its root is never emptied,
-// however it is written; a folder on it is.
-TEST(FileUtils, DeleteDirRefusesADriveRoot) {
-    scratch::Drive drive;
-    if (drive.Root().empty()) GTEST_SKIP() << "no drive letter can be defined here";
-    const std::wstring root = drive.Root();  // "X:"
+// A tree and a file on a root: every spelling of the root leaves them alone; a folder on the
+// root is deleted.
+void ExpectRootRefused(const std::wstring& root, const std::vector<std::wstring>& spellings) {
     MakeTree(root + L"\\tree");
     Touch(root + L"\\top.txt");
-    ASSERT_TRUE(Exists(drive.Folder().File(L"tree\\sub\\b.dat")));  // the drive shows the folder
-    for (const std::wstring& folder : {root + L"\\", root + L"/", root, root + L"\\tree\\..",
-                                       root + L"\\tree\\..\\", root + L"\\.", L"\\\\?\\" + root + L"\\",
-                                       L"\\\\.\\" + root + L"\\"}) {
+    ASSERT_TRUE(Exists(root + L"\\tree\\sub\\b.dat"));
+    for (const std::wstring& folder : spellings) {
         SCOPED_TRACE(WideToUtf8(folder));
         for (BOOL removeSelf : {FALSE, TRUE}) TDeleteDir(folder.c_str(), removeSelf);
         EXPECT_TRUE(Exists(root + L"\\top.txt"));
@@ -195,26 +191,25 @@ TEST(FileUtils, DeleteDirRefusesADriveRoot) {
     EXPECT_TRUE(Exists(root + L"\\top.txt"));
 }
 
-// On a share of the test's own: \\server\share is never emptied, with or without its backslash.
+// On a drive of the test's own whose root is a temporary folder.
+TEST(FileUtils, DeleteDirRefusesADriveRoot) {
+    scratch::Drive drive;
+    if (drive.Root().empty()) GTEST_SKIP() << "no drive letter can be defined here";
+    const std::wstring root = drive.Root();  // "X:"
+    ExpectRootRefused(root, {root + L"\\", root + L"/", root, root + L"\\tree\\..", root + L"\\tree\\..\\",
+                             root + L"\\.", L"\\\\?\\" + root + L"\\", L"\\\\.\\" + root + L"\\"});
+    EXPECT_TRUE(Exists(drive.Folder().File(L"top.txt")));  // the drive's root is that folder
+}
+
+// On a share of the test's own: \\server\share, with or without its backslash.
 TEST(FileUtils, DeleteDirRefusesAShareRoot) {
     scratch::Share share;
     if (share.Root().empty()) GTEST_SKIP() << "no share of the test's own can be made here";
     const std::wstring root = share.Root();  // "\\\\server\\share"
-    MakeTree(root + L"\\tree");
-    Touch(root + L"\\top.txt");
-    ASSERT_TRUE(Exists(root + L"\\tree\\sub\\b.dat"));
     std::wstring forward = root;
     for (wchar_t& c : forward) c = c == L'\\' ? L'/' : c;
-    for (const std::wstring& folder : {root, root + L"\\", forward, forward + L"/", root + L"\\tree\\..",
-                                       L"\\\\?\\UNC\\" + root.substr(2) + L"\\"}) {
-        SCOPED_TRACE(WideToUtf8(folder));
-        for (BOOL removeSelf : {FALSE, TRUE}) TDeleteDir(folder.c_str(), removeSelf);
-        EXPECT_TRUE(Exists(root + L"\\top.txt"));
-        EXPECT_TRUE(Exists(root + L"\\tree\\sub\\b.dat"));
-    }
-    TDeleteDir((root + L"\\tree").c_str(), TRUE);
-    EXPECT_FALSE(Exists(root + L"\\tree"));
-    EXPECT_TRUE(Exists(root + L"\\top.txt"));
+    ExpectRootRefused(root, {root, root + L"\\", forward, forward + L"/", root + L"\\tree\\..",
+                             L"\\\\?\\UNC\\" + root.substr(2) + L"\\"});
 }
 
 std::wstring OwnPath() {

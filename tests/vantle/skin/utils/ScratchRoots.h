@@ -2,7 +2,6 @@
 // that what a function does to a drive or share root can be watched without risking a real one.
 #pragma once
 #include <windows.h>
-#include <shellapi.h>
 #include <winioctl.h>
 
 #include <cstring>
@@ -17,28 +16,24 @@ inline bool UnderWine() {
     return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-// The Unix name of a Windows path (Wine only); empty when there is none.
-inline std::string UnixPath(const std::wstring& path) {
-    using Fn = char*(CDECL*)(LPCWSTR);
-    auto fn = reinterpret_cast<Fn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    char* name = fn ? fn(path.c_str()) : nullptr;
-    if (!name) return std::string();
-    std::string out(name);
-    ::HeapFree(::GetProcessHeap(), 0, name);
-    return out;
+// Wine's own conversions between Windows and Unix names, each giving a name allocated on the
+// process heap; the empty name when the function or the name does not exist.
+template <typename Out, typename In>
+Out WineName(const char* function, const In* name) {
+    using Fn = typename Out::value_type*(CDECL*)(const In*);
+    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), function)));
+    typename Out::value_type* out = fn ? fn(name) : nullptr;
+    if (!out) return Out();
+    Out copy(out);
+    ::HeapFree(::GetProcessHeap(), 0, out);
+    return copy;
 }
 
-// The Windows name of a Unix path (Wine only); empty when there is none.
+inline std::string UnixPath(const std::wstring& path) {
+    return WineName<std::string>("wine_get_unix_file_name", path.c_str());
+}
 inline std::wstring DosPath(const std::string& path) {
-    using Fn = WCHAR*(CDECL*)(LPCSTR);
-    auto fn = reinterpret_cast<Fn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
-    WCHAR* name = fn ? fn(path.c_str()) : nullptr;
-    if (!name) return std::wstring();
-    std::wstring out(name);
-    ::HeapFree(::GetProcessHeap(), 0, name);
-    return out;
+    return WineName<std::wstring>("wine_get_dos_file_name", path.c_str());
 }
 
 // Wine's mount manager defines drive letters on Unix folders (what winecfg does); its request
@@ -128,13 +123,7 @@ public:
         ok_ = ::GetFileAttributesW((L"\\\\" + server_ + L"\\share").c_str()) != INVALID_FILE_ATTRIBUTES;
     }
     ~Share() {
-        if (serverFolder_.empty()) return;
-        std::wstring from = serverFolder_ + L'\0';
-        SHFILEOPSTRUCTW op = {};
-        op.wFunc = FO_DELETE;
-        op.pFrom = from.c_str();
-        op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-        ::SHFileOperationW(&op);
+        if (!serverFolder_.empty()) RemoveTree(serverFolder_);
     }
     Share(const Share&) = delete;
     Share& operator=(const Share&) = delete;
