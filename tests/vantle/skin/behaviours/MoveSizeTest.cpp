@@ -548,6 +548,36 @@ TEST_F(Grips, TargetDestroyedWhileItsFrameShowsOrDuringADrag) {
     }
 }
 
+// Sets or clears the left button in this thread's key state, as a press seen by the window would.
+void HoldLeftButton(bool down) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_LBUTTON] = down ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+}
+
+TEST_F(Grips, PositionChangesWhileTheButtonIsHeldShowTheFrameInstead) {
+    HWND t = Top({100, 100, 300, 250});
+    AddGrips(t);
+    HWND popup = ShowRingOver(t);
+    ASSERT_NE(popup, nullptr);
+    ::SetActiveWindow(t);
+    ASSERT_EQ(::GetActiveWindow(), t);
+    ::SetCursorPos(250, 200);
+    HoldLeftButton(true);
+    ::SetWindowPos(t, nullptr, 150, 120, 220, 160, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(WindowRect(t), (RECT{100, 100, 300, 250}));
+    EXPECT_EQ(WindowRect(popup), (RECT{150, 120, 370, 280}));
+    EXPECT_TRUE(::IsWindowVisible(popup));
+    // A requested place away from the cursor is refused without moving the frame.
+    ::SetWindowPos(t, nullptr, 600, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(WindowRect(t), (RECT{100, 100, 300, 250}));
+    EXPECT_EQ(WindowRect(popup), (RECT{150, 120, 370, 280}));
+    HoldLeftButton(false);
+    ::SetWindowPos(t, nullptr, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(WindowRect(t), (RECT{150, 120, 350, 270}));
+}
+
 TEST_F(Grips, ExportsDoNothingForAWindowWithoutGrips) {
     HWND plain = Top({100, 100, 200, 200});
     TSubMoveSizeClientMove(plain, TRUE, TRUE);
