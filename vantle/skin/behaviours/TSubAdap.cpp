@@ -2,19 +2,19 @@
 #include "TSubAdap.h"
 
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "ChildWindows.h"
 #include "TSubHdc.h"
 #include "VantleApi.h"
+#include "WindowObjectMap.h"
 #include "WindowUtils.h"
 
 namespace {
 
-std::unordered_map<HWND, TSubAdap*>& AdapMap() {
-    static auto* map = new std::unordered_map<HWND, TSubAdap*>;
+WindowObjectMap<TSubAdap>& AdapMap() {
+    static auto* map = new WindowObjectMap<TSubAdap>;
     return *map;
 }
 
@@ -22,12 +22,6 @@ std::unordered_map<HWND, TSubAdap*>& AdapMap() {
 std::set<HWND>& MoveGuard() {
     static auto* guard = new std::set<HWND>;
     return *guard;
-}
-
-RECT WindowRectOf(HWND wnd) {
-    RECT r = {};
-    ::GetWindowRect(wnd, &r);
-    return r;
 }
 
 std::vector<HWND> DirectChildren(HWND parent) {
@@ -42,7 +36,7 @@ RECT ChildrenUnion(const std::vector<HWND>& children, bool visibleOnly) {
     bool first = true;
     for (HWND c : children) {
         if (visibleOnly && !::IsWindowVisible(c)) continue;
-        const RECT r = WindowRectOf(c);
+        const RECT r = WindowScreenRect(c);
         if (first) {
             u = r;
             first = false;
@@ -58,7 +52,7 @@ void KeepChildrenOnScreen(const std::vector<std::pair<HWND, RECT>>& before) {
     for (const auto& entry : before) {
         HWND c = entry.first;
         if (!::IsWindow(c)) continue;
-        const RECT now = WindowRectOf(c);
+        const RECT now = WindowScreenRect(c);
         const int dx = entry.second.left - now.left, dy = entry.second.top - now.top;
         if (dx || dy) TMoveWndBy(c, dx, dy, FALSE);
     }
@@ -67,13 +61,13 @@ void KeepChildrenOnScreen(const std::vector<std::pair<HWND, RECT>>& before) {
 // Moves and sizes `wnd` to `target` (screen) so that its children stay where they are on the screen;
 // `layeredMove` takes the compositor's one-step move for a layered top-level window.
 void FitTo(HWND wnd, const std::vector<HWND>& children, const RECT& target, bool layeredMove) {
-    const RECT p = WindowRectOf(wnd);
+    const RECT p = WindowScreenRect(wnd);
     const bool cornerMoves = target.left != p.left || target.top != p.top;
     std::vector<std::pair<HWND, RECT>> before;
     if (cornerMoves)
         for (HWND c : children) {
             MoveGuard().insert(c);
-            before.emplace_back(c, WindowRectOf(c));
+            before.emplace_back(c, WindowScreenRect(c));
         }
     if (layeredMove) {
         MoveWindowToScreenRect(wnd, target);
@@ -102,24 +96,20 @@ void MoveWindowToScreenRect(HWND wnd, const RECT& screen) {
     ::SetWindowPos(wnd, nullptr, r.left, r.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-TSubAdap* FindTSubAdap(HWND wnd) {
-    auto it = AdapMap().find(wnd);
-    return it == AdapMap().end() ? nullptr : it->second;
-}
+TSubAdap* FindTSubAdap(HWND wnd) { return AdapMap().Find(wnd); }
 
 TSub* NewSubAdap() { return new TSubAdap; }
 
 TSubAdap::TSubAdap() { typeId = SUB_ADAP; }
 
 TSubAdap::~TSubAdap() {
-    auto it = AdapMap().find(hwnd);
-    if (it != AdapMap().end() && it->second == this) AdapMap().erase(it);
+    AdapMap().Leave(hwnd, this);
     MoveGuard().erase(hwnd);
 }
 
 BOOL TSubAdap::OnAttach() {
     TSub::OnAttach();
-    AdapMap()[hwnd] = this;
+    AdapMap().Enter(hwnd, this);
     return TRUE;
 }
 
@@ -135,7 +125,7 @@ void TSubAdap::FitParent() {
     if (MoveGuard().count(hwnd)) return;
     HWND parent = ::GetParent(hwnd);
     if (!parent || !::IsWindowVisible(hwnd) || !::IsWindowVisible(parent)) return;
-    const RECT p = WindowRectOf(parent);
+    const RECT p = WindowScreenRect(parent);
     const std::vector<HWND> children = DirectChildren(parent);
     const RECT u = ChildrenUnion(children, true);
     if (!::EqualRect(&u, &p) && !::IsRectEmpty(&u)) FitTo(parent, children, u, true);

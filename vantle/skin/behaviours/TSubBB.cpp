@@ -1,11 +1,10 @@
 // Edge hiding: docking against an edge, the delayed hide into a strip window, and the strip's picture.
 #include "TSubBB.h"
 
-#include <unordered_map>
-
 #include "Raii.h"
 #include "TSubHdc.h"
 #include "VantleApi.h"
+#include "WindowObjectMap.h"
 #include "WindowUtils.h"
 
 namespace {
@@ -15,37 +14,27 @@ const UINT kHideDelay = 700;
 const wchar_t kStripClass[] = L"TWndBB";
 const DWORD kStripBackground = 0x01000000;
 
-std::unordered_map<HWND, TSubBB*>& BBMap() {
-    static auto* map = new std::unordered_map<HWND, TSubBB*>;
+WindowObjectMap<TSubBB>& BBMap() {
+    static auto* map = new WindowObjectMap<TSubBB>;
     return *map;
-}
-
-RECT WindowRectOf(HWND wnd) {
-    RECT r = {};
-    ::GetWindowRect(wnd, &r);
-    return r;
 }
 
 }  // namespace
 
-TSubBB* FindTSubBB(HWND wnd) {
-    auto it = BBMap().find(wnd);
-    return it == BBMap().end() ? nullptr : it->second;
-}
+TSubBB* FindTSubBB(HWND wnd) { return BBMap().Find(wnd); }
 
 TSub* NewSubBB() { return new TSubBB; }
 
 TSubBB::TSubBB() { typeId = SUB_BB; }
 
 TSubBB::~TSubBB() {
-    auto it = BBMap().find(hwnd);
-    if (it != BBMap().end() && it->second == this) BBMap().erase(it);
+    BBMap().Leave(hwnd, this);
     strip.target = nullptr;  // the strip window goes with its object
 }
 
 BOOL TSubBB::OnAttach() {
     TSub::OnAttach();
-    BBMap()[hwnd] = this;
+    BBMap().Enter(hwnd, this);
     CheckEdge();
     ::SetTimer(hwnd, kHideTimer, kHideDelay, nullptr);
     return TRUE;
@@ -58,7 +47,7 @@ void TSubBB::OnMouseLeave() { ::SetTimer(hwnd, kHideTimer, kHideDelay, nullptr);
 void TSubBB::OnTimer(UINT_PTR id) {
     if (id != kHideTimer) return;
     POINT cursor;
-    const RECT w = WindowRectOf(hwnd);
+    const RECT w = WindowScreenRect(hwnd);
     if (!::GetCursorPos(&cursor) || ::PtInRect(&w, cursor)) return;
     ::KillTimer(hwnd, kHideTimer);
     HideToStrip();
@@ -69,10 +58,10 @@ void TSubBB::CheckEdge() {
     HWND parent = TIsChildWnd(hwnd) ? ::GetParent(hwnd) : nullptr;
     RECT a = {};
     if (parent)
-        a = WindowRectOf(parent);
+        a = WindowScreenRect(parent);
     else
         TGetScreenArea(&a);
-    RECT w = WindowRectOf(hwnd);
+    RECT w = WindowScreenRect(hwnd);
     dockEdge = w.top <= a.top       ? HTTOP
                : w.right >= a.right   ? HTRIGHT
                : w.bottom >= a.bottom ? HTBOTTOM
@@ -97,7 +86,7 @@ void TSubBB::CheckEdge() {
 
 void TSubBB::HideToStrip() {
     if (!dockEdge || !::IsWindowVisible(hwnd)) return;
-    const RECT w = WindowRectOf(hwnd);
+    const RECT w = WindowScreenRect(hwnd);
     RECT s = w;
     switch (dockEdge) {
     case HTTOP: s.bottom = w.top + stripThickness; break;
@@ -148,7 +137,7 @@ void TWndBB::OnMouseHover() {
 int TWndBB::PaintClientToDC(RECT area, HDC* dc) {
     HWND t = target;
     if (!t || !::IsWindow(t) || !dc || !*dc) return TPAINT_CLIENT;
-    const RECT tr = WindowRectOf(t);
+    const RECT tr = WindowScreenRect(t);
     const RECT sr = WindowRectInClient(Handle());
     const int tw = tr.right - tr.left, th = tr.bottom - tr.top;
     const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;

@@ -1,10 +1,7 @@
 // Move and resize grips: the shared ring pop-up, the zone test, the ring picture, dragging and release.
 #include "TSubMoveSize.h"
 
-#include <windowsx.h>
-
 #include <algorithm>
-#include <unordered_map>
 
 #include "AppTheme.h"
 #include "Module.h"
@@ -12,6 +9,7 @@
 #include "TSubAdap.h"
 #include "TSubHdc.h"
 #include "VantleApi.h"
+#include "WindowObjectMap.h"
 #include "WindowUtils.h"
 
 namespace {
@@ -29,7 +27,12 @@ struct GripState {
     HWND target = nullptr;    // the window whose edges the pop-up serves
     HWND timerWnd = nullptr;  // the window whose show timer runs
     bool releasing = false;   // a release is moving or sizing windows itself
-    std::unordered_map<HWND, TSubMoveSize*> map;
+    // What the pop-up shows now: a hit test that finds the same frame for the same target repaints nothing.
+    struct Painted {
+        HWND popup, target;
+        RECT frame, targetRect;
+    } painted = {};
+    WindowObjectMap<TSubMoveSize> map;
 };
 
 GripState& State() {
@@ -43,14 +46,8 @@ TSubMoveSize* TargetObject() {
     return t && ::IsWindow(t) ? FindTSubMoveSize(t) : nullptr;
 }
 
-RECT WindowRectOf(HWND wnd) {
-    RECT r = {};
-    ::GetWindowRect(wnd, &r);
-    return r;
-}
-
 bool HasCaptionArea(HWND wnd) {
-    RECT r = WindowRectOf(wnd);
+    RECT r = WindowScreenRect(wnd);
     TScreenToClient(wnd, &r);
     return r.top < 0;
 }
@@ -62,7 +59,7 @@ bool KeptInsideParent(HWND wnd) { return TIsChildWnd(wnd) && ::GetParent(wnd) &&
 POINT KeepInsideParent(HWND wnd, RECT* frame) {
     POINT shift = {0, 0};
     if (!KeptInsideParent(wnd)) return shift;
-    const RECT p = WindowRectOf(::GetParent(wnd));
+    const RECT p = WindowScreenRect(::GetParent(wnd));
     if (frame->right > p.right) shift.x = -(frame->right - p.right + 1);
     if (frame->bottom > p.bottom) shift.y = -(frame->bottom - p.bottom + 1);
     ::OffsetRect(frame, shift.x, shift.y);
@@ -109,11 +106,12 @@ void SetMouseTransparent(HWND popup, bool transparent) {
 void CaptionButtonsOnFrame(HWND target, const RECT& frame, RECT out[3]) {
     RECT close, max, min;
     TGetCaptionButtonRects(target, &close, &max, &min, nullptr);
-    const RECT t = WindowRectOf(target);
+    const RECT t = WindowScreenRect(target);
+    const int width = frame.right - frame.left;
     const RECT rects[3] = {close, max, min};
     for (int i = 0; i < 3; ++i) {
         out[i] = rects[i];
-        if (!::IsRectEmpty(&out[i])) ::OffsetRect(&out[i], frame.right - t.right - frame.left, frame.top - t.top - frame.top);
+        if (!::IsRectEmpty(&out[i])) ::OffsetRect(&out[i], width - t.right, -t.top);
     }
 }
 
@@ -122,7 +120,7 @@ void CaptionButtonsOnFrame(HWND target, const RECT& frame, RECT out[3]) {
 GripBorders TargetBorders(HWND target, int minimum) {
     GripBorders b = {minimum, minimum, minimum, minimum};
     if (!target || !::IsWindow(target)) return b;
-    const RECT w = WindowRectOf(target);
+    const RECT w = WindowScreenRect(target);
     RECT c = {};
     ::GetClientRect(target, &c);
     POINT o = {0, 0};
@@ -134,10 +132,7 @@ GripBorders TargetBorders(HWND target, int minimum) {
     return b;
 }
 
-TSubMoveSize* FindTSubMoveSize(HWND wnd) {
-    auto it = State().map.find(wnd);
-    return it == State().map.end() ? nullptr : it->second;
-}
+TSubMoveSize* FindTSubMoveSize(HWND wnd) { return State().map.Find(wnd); }
 
 TSub* NewSubMoveSize() { return new TSubMoveSize; }
 
@@ -161,6 +156,7 @@ HWND EnsureMoveResizePopup() {
     if (!p) return nullptr;
     // Stored before its own object attaches, so that attaching does not make a second pop-up.
     s.popup = p;
+    s.painted = {};
     auto* own = new TSubMoveSize;
     own->popupOwn_ = true;
     if (!own->Attach(p, TSubWndProc)) delete own;
@@ -176,8 +172,7 @@ TSubMoveSize::TSubMoveSize() {
 
 TSubMoveSize::~TSubMoveSize() {
     GripState& s = State();
-    auto it = s.map.find(hwnd);
-    if (it != s.map.end() && it->second == this) s.map.erase(it);
+    s.map.Leave(hwnd, this);
     if (hwnd && s.timerWnd == hwnd) s.timerWnd = nullptr;
     if (hwnd && s.target == hwnd) {
         s.target = nullptr;
@@ -201,7 +196,7 @@ TSubMoveSize::~TSubMoveSize() {
 BOOL TSubMoveSize::OnAttach() {
     TSub::OnAttach();
     if (!popupOwn_) EnsureMoveResizePopup();
-    State().map[hwnd] = this;
+    State().map.Enter(hwnd, this);
     return TRUE;
 }
 
@@ -252,26 +247,26 @@ void TSubMoveSize::RunZoneTest(const RECT& frame, POINT pt, LRESULT answer) {
     if (hitCode == HTNOWHERE || (hitCode == HTCLIENT && !overClient) || !t)
         HideFrame();
     else
-        ShowFrame(TRUE, WindowRectOf(State().target));
+        ShowFrame(TRUE, WindowScreenRect(State().target));
 }
 
 void TSubMoveSize::OnNcHitTest(int x, int y, LRESULT* result) {
     const POINT pt = {x, y};
     if (popupOwn_) {
-        if (!dragging_) RunZoneTest(WindowRectOf(hwnd), pt, *result);
+        if (!dragging_) RunZoneTest(WindowScreenRect(hwnd), pt, *result);
         return;
     }
     const LRESULT answer = *result;
     if (answer == HTCAPTION || answer == HTBORDER || (answer >= HTLEFT && answer <= HTBOTTOMRIGHT)) {
         State().target = hwnd;
-        ShowFrame(answer != HTCAPTION, WindowRectOf(hwnd));
+        ShowFrame(answer != HTCAPTION, WindowScreenRect(hwnd));
     } else if (answer == HTCLIENT) {
         if (HasCaptionArea(hwnd)) {
             HideFrame();
             return;
         }
         State().target = hwnd;
-        RunZoneTest(WindowRectOf(hwnd), pt, answer);
+        RunZoneTest(WindowScreenRect(hwnd), pt, answer);
     } else {
         HideFrame();
     }
@@ -329,7 +324,7 @@ HDC MakeRingPicture(const RECT& frame, HRGN* ringRegion) {
         }
     }
     // Nothing dragged yet: the handle stays as faint as the ring; otherwise handle and outline show.
-    const RECT current = t ? WindowRectOf(target) : RECT{};
+    const RECT current = t ? WindowScreenRect(target) : RECT{};
     if (!::EqualRect(&frame, &current)) {
         const int hw = HandleWidth(w, g, 7), hl = (w - hw) / 2;
         const DWORD colour = GetAppColor();
@@ -341,8 +336,14 @@ HDC MakeRingPicture(const RECT& frame, HRGN* ringRegion) {
 }
 
 void TSubMoveSize::PaintFrame(RECT frame) {
-    HWND popup = State().popup;
+    GripState& s = State();
+    HWND popup = s.popup;
     if (!popup || !::IsWindow(popup)) return;
+    const GripState::Painted now = {popup, s.target, frame, s.target ? WindowScreenRect(s.target) : RECT{}};
+    const GripState::Painted& was = s.painted;
+    if (was.popup == now.popup && was.target == now.target && ::EqualRect(&was.frame, &now.frame) &&
+        ::EqualRect(&was.targetRect, &now.targetRect))
+        return;
     HRGN rawRing = nullptr;
     raii::SurfaceDc dc(MakeRingPicture(frame, &rawRing));
     raii::Region ring(rawRing);
@@ -354,12 +355,13 @@ void TSubMoveSize::PaintFrame(RECT frame) {
     // The platform may hit-test a layered window by its rectangle rather than its alpha: the region keeps
     // the cleared interior and caption buttons out of the pop-up, so that they stay clickable.
     if (ring && ::SetWindowRgn(popup, ring.get(), FALSE)) ring.release();
+    s.painted = now;
 }
 
 void TSubMoveSize::MoveFrame(int x, int y) {
     const POINT d = {x - dragPoint.x, y - dragPoint.y};
     if (!d.x && !d.y) return;
-    RECT r = WindowRectOf(hwnd);
+    RECT r = WindowScreenRect(hwnd);
     ::OffsetRect(&r, d.x, d.y);
     // A child's frame stays inside its parent; the point keeps its grip on the frame.
     const POINT shift = KeepInsideParent(State().target, &r);
@@ -369,31 +371,25 @@ void TSubMoveSize::MoveFrame(int x, int y) {
 
 void TSubMoveSize::SizeFrame(int x, int y) {
     const POINT d = {x - dragPoint.x, y - dragPoint.y};
-    RECT r = WindowRectOf(hwnd);
+    RECT r = WindowScreenRect(hwnd);
     const TSubMoveSize* t = TargetObject();
     const int g = t ? t->gripSize : gripSize, least = 2 * g;
     POINT next = {x, y};
-    const int code = hitCode;
-    if (code == HTLEFT || code == HTTOPLEFT || code == HTBOTTOMLEFT) {
-        r.left += d.x;
-        if (r.left > r.right - least) next.x = r.left = r.right - least;
-    }
-    if (code == HTRIGHT || code == HTTOPRIGHT || code == HTBOTTOMRIGHT) {
-        r.right += d.x;
-        if (r.right < r.left + least) next.x = r.right = r.left + least;
-    }
-    if (code == HTTOP || code == HTTOPLEFT || code == HTTOPRIGHT) {
-        r.top += d.y;
-        if (r.top > r.bottom - least) next.y = r.top = r.bottom - least;
-    }
-    if (code == HTBOTTOM || code == HTBOTTOMLEFT || code == HTBOTTOMRIGHT) {
-        r.bottom += d.y;
-        if (r.bottom < r.top + least) next.y = r.bottom = r.top + least;
-    }
+    // Moves one edge by the drag; an edge stopped by its limit keeps the limit as the drag's coordinate.
+    auto edge = [](bool moves, LONG& at, int by, LONG limit, bool limitIsMaximum, LONG& stored) {
+        if (!moves) return;
+        at += by;
+        if (limitIsMaximum ? at > limit : at < limit) stored = at = limit;
+    };
+    const int c = hitCode;
+    edge(c == HTLEFT || c == HTTOPLEFT || c == HTBOTTOMLEFT, r.left, d.x, r.right - least, true, next.x);
+    edge(c == HTRIGHT || c == HTTOPRIGHT || c == HTBOTTOMRIGHT, r.right, d.x, r.left + least, false, next.x);
+    edge(c == HTTOP || c == HTTOPLEFT || c == HTTOPRIGHT, r.top, d.y, r.bottom - least, true, next.y);
+    edge(c == HTBOTTOM || c == HTBOTTOMLEFT || c == HTBOTTOMRIGHT, r.bottom, d.y, r.top + least, false, next.y);
     HWND target = State().target;
     if (t && KeptInsideParent(target)) {
         // Each edge stays 1 pixel inside the parent, like a moved frame.
-        const RECT p = WindowRectOf(::GetParent(target));
+        const RECT p = WindowScreenRect(::GetParent(target));
         r.left = std::max<LONG>(r.left, p.left + 1);
         r.top = std::max<LONG>(r.top, p.top + 1);
         r.right = std::min<LONG>(r.right, p.right - 1);
@@ -409,7 +405,7 @@ void TSubMoveSize::OnLButtonDown(UINT keys, int x, int y) {
     if (popupOwn_) {
         ::SetCapture(hwnd);
         dragPoint = pt;
-        startRect = WindowRectOf(hwnd);
+        startRect = WindowScreenRect(hwnd);
         dragging_ = true;
     } else if (clientDrag) {
         ::SetCapture(hwnd);
@@ -426,7 +422,7 @@ void TSubMoveSize::OnMouseMove(UINT keys, int x, int y) {
         if (!dragging_ || !(keys & MK_LBUTTON) || !::IsWindowVisible(hwnd) || !TargetObject()) return;
         HWND target = State().target;
         if (KeptInsideParent(target)) {
-            const RECT p = WindowRectOf(::GetParent(target));
+            const RECT p = WindowScreenRect(::GetParent(target));
             const POINT held = {std::clamp<LONG>(pt.x, p.left, p.right - 1), std::clamp<LONG>(pt.y, p.top, p.bottom - 1)};
             if (held.x != pt.x || held.y != pt.y) {
                 ::SetCursorPos(held.x, held.y);
@@ -438,7 +434,7 @@ void TSubMoveSize::OnMouseMove(UINT keys, int x, int y) {
         else
             SizeFrame(pt.x, pt.y);
     } else if (clientDragging_ && ::GetCapture() == hwnd) {
-        RECT r = WindowRectOf(hwnd);
+        RECT r = WindowScreenRect(hwnd);
         const POINT d = {pt.x - dragPoint.x, pt.y - dragPoint.y};
         if (!d.x && !d.y) return;
         State().target = hwnd;
@@ -450,7 +446,7 @@ void TSubMoveSize::OnMouseMove(UINT keys, int x, int y) {
 void TSubMoveSize::ReleaseDrag() {
     HWND target = State().target;
     TSubMoveSize* t = TargetObject();
-    const RECT now = WindowRectOf(hwnd);
+    const RECT now = WindowScreenRect(hwnd);
     if (!t) return;
     const bool sized = now.right - now.left != startRect.right - startRect.left ||
                        now.bottom - now.top != startRect.bottom - startRect.top;
@@ -485,7 +481,7 @@ void TSubMoveSize::ReleaseDrag() {
     }
     s.releasing = false;
     // The ring follows the window to its new place, without the drag outline.
-    if (TargetObject() && ::IsWindowVisible(hwnd)) PaintFrame(WindowRectOf(s.target));
+    if (TargetObject() && ::IsWindowVisible(hwnd)) PaintFrame(WindowScreenRect(s.target));
 }
 
 void TSubMoveSize::OnLButtonUp(UINT keys, int x, int y) {
@@ -495,13 +491,13 @@ void TSubMoveSize::OnLButtonUp(UINT keys, int x, int y) {
         if (dragging_) {
             dragging_ = false;
             ReleaseDrag();
-            startRect = WindowRectOf(hwnd);
+            startRect = WindowScreenRect(hwnd);
         }
     } else if (clientDragging_ && ::GetCapture() == hwnd) {
         clientDragging_ = false;
         const POINT d = {pt.x - dragPoint.x, pt.y - dragPoint.y};
         if (d.x || d.y) {
-            RECT r = WindowRectOf(hwnd);
+            RECT r = WindowScreenRect(hwnd);
             ::OffsetRect(&r, d.x, d.y);
             // The window lands where its frame was shown: a child stays inside its parent.
             KeepInsideParent(hwnd, &r);
@@ -549,7 +545,7 @@ void TSubMoveSize::CancelRequestedPos(WINDOWPOS* pos) {
     if (!popup || !::IsWindowVisible(popup) || !::IsWindowVisible(hwnd)) return;
     if (::GetActiveWindow() != TGetRoot(hwnd)) return;
     if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE)) return;
-    RECT requested = WindowRectOf(hwnd);
+    RECT requested = WindowScreenRect(hwnd);
     if (HWND parent = TIsChildWnd(hwnd) ? ::GetParent(hwnd) : nullptr) TScreenToClient(parent, &requested);
     if (!(pos->flags & SWP_NOMOVE)) ::OffsetRect(&requested, pos->x - requested.left, pos->y - requested.top);
     if (!(pos->flags & SWP_NOSIZE)) {

@@ -49,6 +49,19 @@ protected:
         if (!popup || !PumpUntil([popup] { return ::IsWindowVisible(popup) != 0; }, 2000)) return nullptr;
         return popup;
     }
+    // A layered parent at (100, 100, 500, 400) and a child with grips at (50, 50, 150, 130) in it, the ring
+    // shown over the child; the pop-up, or null.
+    struct Family {
+        HWND parent, child, popup;
+    };
+    Family ChildWithRing() {
+        Family f;
+        f.parent = Top({100, 100, 500, 400});
+        f.child = Child(f.parent, {50, 50, 150, 130});
+        AddGrips(f.child);
+        f.popup = ShowRingOver(f.child);
+        return f;
+    }
     // A press on the pop-up at `from`, one move to `to` and the release there (screen points).
     static void Drag(HWND popup, POINT from, POINT to) {
         HitTest(popup, from);
@@ -297,14 +310,11 @@ TEST_F(Grips, ChildDraggedPastItsParentStaysInside) {
     const Case cases[] = {{"right", 1000, 0}, {"left", -1000, 0}, {"down", 0, 1000}, {"up", 0, -1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HWND parent = Top({100, 100, 500, 400});
-        HWND child = Child(parent, {50, 50, 150, 130});
-        AddGrips(child);
-        HWND popup = ShowRingOver(child);
-        ASSERT_NE(popup, nullptr);
-        const POINT handle = At(WindowRect(child), 50, 3);
-        Drag(popup, handle, Plus(handle, c.mx, c.my));
-        const RECT r = WindowRect(child);
+        const Family f = ChildWithRing();
+        ASSERT_NE(f.popup, nullptr);
+        const POINT handle = At(WindowRect(f.child), 50, 3);
+        Drag(f.popup, handle, Plus(handle, c.mx, c.my));
+        const RECT r = WindowRect(f.child);
         EXPECT_EQ(r.right - r.left, 100);
         EXPECT_EQ(r.bottom - r.top, 80);
         if (c.mx > 0) EXPECT_EQ(r.right, 499);
@@ -318,22 +328,17 @@ TEST_F(Grips, ChildDraggedPastItsParentStaysInside) {
 }
 
 TEST_F(Grips, ChildSizedPastItsParentStaysInside) {
-    HWND parent = Top({100, 100, 500, 400});
-    HWND child = Child(parent, {50, 50, 150, 130});
-    AddGrips(child);
-    HWND popup = ShowRingOver(child);
-    ASSERT_NE(popup, nullptr);
-    const POINT corner = At(WindowRect(child), 97, 77);
-    Drag(popup, corner, Plus(corner, 1000, 1000));
-    EXPECT_EQ(RectInParent(child), (RECT{50, 50, 399, 299}));
+    const Family f = ChildWithRing();
+    ASSERT_NE(f.popup, nullptr);
+    const POINT corner = At(WindowRect(f.child), 97, 77);
+    Drag(f.popup, corner, Plus(corner, 1000, 1000));
+    EXPECT_EQ(RectInParent(f.child), (RECT{50, 50, 399, 299}));
 }
 
 TEST_F(Grips, MappedWindowMovesInsteadOfTheChild) {
-    HWND parent = Top({100, 100, 500, 400});
-    HWND child = Child(parent, {50, 50, 150, 130});
-    AddGrips(child);
+    const Family f = ChildWithRing();
+    HWND parent = f.parent, child = f.child, popup = f.popup;
     TWndMoveMapHWnd(child, parent);
-    HWND popup = ShowRingOver(child);
     ASSERT_NE(popup, nullptr);
     const POINT handle = At(WindowRect(child), 50, 3);
     Drag(popup, handle, Plus(handle, 30, 20));
