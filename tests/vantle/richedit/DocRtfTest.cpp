@@ -15,8 +15,12 @@
 #include "GlyphChar.h"
 #include "GlyphImage.h"
 #include "PictureFiles.h"
+#include "RichEditPeer.h"
+#include "RtfFileSeam.h"
 #include "RtfReader.h"
+#include "RtfTestDoc.h"
 #include "TempDir.h"
+#include "TestSurface.h"
 #include "ViewMem.h"
 
 namespace {
@@ -79,6 +83,9 @@ protected:
         ASSERT_TRUE(WriteSolidPng(pictures_[1] = dir_.File(L"icon.png"), 18, 18, 0xFF00FF00));
         std::string gif = BuildGif(8, 8, {0, 1}, {10, 20});
         ASSERT_TRUE(WriteWholeFile(pictures_[2] = dir_.File(L"anim.gif"), gif.data(), gif.size()));
+        ASSERT_TRUE(WriteSolidPicture(pictures_[3] = dir_.File(L"blue.jpg"), 12, 6, 0xFF0000FF, L"image/jpeg"));
+        ASSERT_TRUE(WriteSolidPicture(pictures_[4] = dir_.File(L"grey.bmp"), 6, 4, 0xFF808080, L"image/bmp"));
+        ASSERT_TRUE(WriteRedMetafile(pictures_[5] = dir_.File(L"red.emf"), 16, 8));
     }
     void TearDown() override {
         // The picture files that the loads made in the temporary folder; the documents are gone.
@@ -127,10 +134,46 @@ protected:
         doc.Restack();
     }
 
+    // Loads RTF text into a new document's content; the reader's code.
+    int LoadText(TDoc& doc, const std::string& rtf) {
+        std::wstring file = dir_.File(L"foreign.rtf");
+        if (!WriteWholeFile(file, rtf.data(), rtf.size())) return -1;
+        int rc = doc.LoadRtf(&view_, file);
+        Track(doc);
+        return rc;
+    }
+
+    // Every character glyph has a size, and every letter and ideograph leaves ink where it is drawn.
+    void ExpectTextVisible(TDoc& doc) {
+        doc.LayoutToWidth(600);
+        SIZE content = doc.GetContentSize();
+        TestSurface surface(std::max<LONG>(content.cx, 1) + 4, std::max<LONG>(content.cy, 1) + 4);
+        RECT area = {0, 0, surface.width(), surface.height()};
+        doc.Draw(&view_, surface.dc(), area, 0, 0);
+        int letters = 0;
+        for (const TGlyphParagraph& p : doc.paragraphs) {
+            for (int i = 0; i < p.Length(); ++i) {
+                const TGlyph* g = p.GlyphAt(i);
+                if (g->IsCR() || g->IsImage()) continue;
+                SCOPED_TRACE(WideToUtf8(g->GetText()));
+                EXPECT_GT(g->width, 0);
+                EXPECT_GT(g->height, 0);
+                wchar_t c = g->GetText()[0];
+                if (c == L' ' || c == L'\t' || (c >= 0xD800 && c <= 0xDFFF)) continue;
+                RECT r;
+                ASSERT_TRUE(p.GlyphRectAt(i, 0, &r));
+                EXPECT_GT(surface.Inked(r), 0) << "drawn invisibly";
+                ++letters;
+            }
+        }
+        EXPECT_GT(letters, 0);
+    }
+
     TempDir dir_;
     HWND owner_ = nullptr;
     TViewMem view_;
-    std::wstring pictures_[3];
+    static constexpr int kPictures = 6;  // PNG, PNG icon, animated GIF, JPEG, BMP, EMF
+    std::wstring pictures_[kPictures];
     std::set<std::wstring> created_;
 };
 
@@ -455,4 +498,262 @@ TEST_F(DocRtfTest, LineFeedsBecomeParagraphBreaksUnlessBesideACarriageReturn) {
     TDoc loaded(&view_);
     ASSERT_EQ(0, loaded.LoadRtf(&view_, file));
     EXPECT_EQ(L"a\rb\rc\rd", loaded.GetText());
+}
+
+// ---- Saving reports whether the whole file was written ----
+
+TEST_F(DocRtfTest, SaveReportsWhetherTheWholeFileWasWritten) {
+    TDoc doc(&view_);
+    Build(doc, kCases[8]);
+    const std::wstring good = dir_.File(L"good.rtf");
+    ASSERT_TRUE(doc.SaveRtf(good));
+    const std::string whole = ReadAll(good);
+    ASSERT_GT(whole.size(), 200u);
+
+    // A target in a folder that does not exist.
+    const std::wstring nowhere = dir_.File(L"missing\\doc.rtf");
+    EXPECT_FALSE(doc.SaveRtf(nowhere));
+    EXPECT_FALSE(FileExists(nowhere));
+
+    // A read-only file: not written, and what it held stays.
+    const std::wstring locked = dir_.File(L"locked.rtf");
+    ASSERT_TRUE(WriteWholeFile(locked, "old", 3));
+    ASSERT_TRUE(::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(doc.SaveRtf(locked));
+    EXPECT_EQ("old", ReadAll(locked));
+    ::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    // A write or the close failing: the save says so and leaves no partial file behind; the
+    // selection's file has no path then.
+    struct Case {
+        const char* name;
+        size_t bytesAllowed;
+        bool failClose;
+        bool saved;
+    } cases[] = {
+        {"the first write", 0, false, false},
+        {"a write in the header", 10, false, false},
+        {"a write in the middle", whole.size() / 2, false, false},
+        {"the last byte", whole.size() - 1, false, false},
+        {"the close", RtfFileFailure::kUnlimited, true, false},
+        {"exactly enough room", whole.size(), false, true},
+    };
+    doc.SelectAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring file = dir_.File(L"seam.rtf");
+        ASSERT_TRUE(WriteWholeFile(file, "old", 3));
+        std::wstring selection;
+        {
+            RtfFileFailure failure(c.bytesAllowed, c.failClose);
+            EXPECT_EQ(c.saved, doc.SaveRtf(file));
+        }
+        {
+            RtfFileFailure failure(c.bytesAllowed, c.failClose);
+            selection = doc.WriteSelectionRtf();
+        }
+        EXPECT_EQ(c.saved, FileExists(file));
+        EXPECT_EQ(c.saved, !selection.empty());
+        if (c.saved) {
+            EXPECT_EQ(whole, ReadAll(file));
+            EXPECT_EQ(whole, ReadAll(selection));
+            ::DeleteFileW(selection.c_str());
+        }
+        ::DeleteFileW(file.c_str());
+    }
+}
+
+// ---- Foreign files ----
+
+TEST_F(DocRtfTest, ForeignFilesGiveVisibleText) {
+    struct Case {
+        const char* name;
+        std::string rtf;
+        std::wstring text;
+        float size;
+        const wchar_t* face;
+    } cases[] = {
+        {"NoSize", "{\\rtf1 hello}", L"hello", 12, L"宋体"},
+        {"ZeroSize", "{\\rtf1\\fs0 hello}", L"hello", 12, L"宋体"},
+        {"FontNumber31506",
+         "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 WenQuanYi Zen Hei;}"
+         "{\\f31506\\fswiss\\fcharset134 DejaVu Sans;}}\\f31506 hello \\'c4\\'e3\\'ba\\'c3}",
+         L"hello 你好", 12, L"DejaVu Sans"},
+        {"UnicodeUc0", "{\\rtf1\\uc0 \\u20320\\u22909 ok}", L"你好ok", 12, L"宋体"},
+        {"UnicodeUc1", "{\\rtf1\\uc1\\fs24 \\u20320?\\u22909?\\u-10179?\\u-8704? ok}", L"你好\U0001F600 ok", 12, L"宋体"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDoc doc(&view_);
+        ASSERT_EQ(0, LoadText(doc, c.rtf));
+        EXPECT_EQ(c.text, doc.GetText());
+        for (int i = 0; i < doc.paragraphs[0].Length(); ++i) {
+            const TGlyph* g = doc.paragraphs[0].GlyphAt(i);
+            const TFormatChar* f = g->GetFormat();
+            ASSERT_NE(nullptr, f);
+            EXPECT_FLOAT_EQ(c.size, f->size);
+            // The face named (letters; characters a face lacks are drawn with a replacement).
+            if (g->GetText()[0] < 0x80) EXPECT_EQ(c.face, f->face) << i;
+        }
+        ExpectTextVisible(doc);
+    }
+}
+
+// What the system's rich-edit control writes (its own header, \pard, \uc1, its fonts and sizes) is
+// read with its text and paragraphs, and shown.
+TEST_F(DocRtfTest, RichEditControlFileGivesVisibleText) {
+    RichEditPeer edit;
+    ASSERT_TRUE(edit);
+    const std::wstring text = L"hello 你好\r第二段 world 😀";
+    ::SendMessageW(edit.hwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    CHARFORMAT2W bold = {};
+    bold.cbSize = sizeof(bold);
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    ::SendMessageW(edit.hwnd(), EM_SETSEL, 0, 5);
+    ::SendMessageW(edit.hwnd(), EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&bold));
+    const std::string rtf = edit.StreamOut();
+    ASSERT_EQ(0u, rtf.find("{\\rtf1")) << rtf;
+    SCOPED_TRACE(rtf);
+
+    TDoc doc(&view_);
+    ASSERT_EQ(0, LoadText(doc, rtf));
+    // The control ends its last paragraph with \par too, which comes in as a paragraph break.
+    EXPECT_EQ(text + L"\r", doc.GetText());
+    ASSERT_EQ(3u, doc.paragraphs.size());
+    for (const TGlyphParagraph& p : doc.paragraphs) EXPECT_FLOAT_EQ(1.0f, p.factor);
+    EXPECT_TRUE(doc.paragraphs[0].GlyphAt(0)->GetFormat()->style & kStyleBold);
+    ExpectTextVisible(doc);
+}
+
+TEST_F(DocRtfTest, NoLineSpacingMeansSingleSpacing) {
+    struct Case {
+        const char* sl;
+        float factor;
+    } cases[] = {
+        {"\\sl0", 1.0f}, {"\\sl", 1.0f}, {"\\sl-0", 1.0f}, {"", 1.0f}, {"\\sl-360", 1.5f}, {"\\sl480", 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sl);
+        TDoc doc(&view_);
+        ASSERT_EQ(0, LoadText(doc, std::string("{\\rtf1") + c.sl + "\\slmult1 a\\par b}"));
+        ASSERT_EQ(2u, doc.paragraphs.size());
+        EXPECT_FLOAT_EQ(c.factor, doc.paragraphs[0].factor);
+        EXPECT_FLOAT_EQ(c.factor, doc.paragraphs[1].factor);
+    }
+}
+
+TEST_F(DocRtfTest, PictureWithoutGoalSizeTakesItsNaturalSize) {
+    struct Case {
+        int picture;
+        const char* goal;
+        int width, height;
+    } cases[] = {
+        {0, "", 20, 10},                          // PNG of 20 x 10 pixels
+        {0, "\\picwgoal0\\pichgoal0", 20, 10},
+        {0, "\\picwgoal600", 40, 20},             // one side given: the other keeps the aspect
+        {0, "\\pichgoal300", 40, 20},
+        {0, "\\picwgoal300\\pichgoal300", 20, 20},
+        {3, "", 12, 6},                           // JPEG
+        {4, "", 6, 4},                            // BMP
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(pictures_[c.picture]) + " " + c.goal);
+        std::string type = c.picture == 3 ? "jpegblip" : c.picture == 4 ? "bmpblib" : "pngblip";
+        TDoc doc(&view_);
+        ASSERT_EQ(0, LoadText(doc, "{\\rtf1{\\pict\\" + type + c.goal + " " + BytesToHex(ReadAll(pictures_[c.picture])) + "}}"));
+        const TGlyph* g = doc.paragraphs[0].GlyphAt(0);
+        ASSERT_NE(nullptr, g);
+        ASSERT_TRUE(g->IsImage());
+        EXPECT_EQ(c.width, g->width);
+        EXPECT_EQ(c.height, g->height);
+    }
+}
+
+// ---- Metafiles ----
+
+const TGlyphImage* OnlyPicture(const TDoc& doc) {
+    if (doc.paragraphs.empty()) return nullptr;
+    return dynamic_cast<const TGlyphImage*>(doc.paragraphs[0].GlyphAt(0));
+}
+
+TEST_F(DocRtfTest, EnhancedMetafileIsSavedAsEmfblipAndComesBack) {
+    TDoc doc(&view_);
+    Build(doc, DocCase{"emf", {P({T(L"a"), Pic(5), T(L"b")})}});
+    const std::wstring file = dir_.File(L"emf.rtf");
+    ASSERT_TRUE(doc.SaveRtf(file));
+    const std::string bytes = ReadAll(file);
+    EXPECT_NE(std::string::npos, bytes.find("{\\pict\\emfblip\\picw"));
+    EXPECT_EQ(std::string::npos, bytes.find("wmetafile"));
+
+    TDoc loaded(&view_);
+    ASSERT_EQ(0, loaded.LoadRtf(&view_, file));
+    Track(loaded);
+    EXPECT_EQ(Snapshot(doc), Snapshot(loaded));
+    auto* image = dynamic_cast<const TGlyphImage*>(loaded.paragraphs[0].GlyphAt(1));
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(L".emf", image->path.substr(image->path.size() - 4));
+    EXPECT_EQ(ReadAll(pictures_[5]), ReadAll(image->path));
+    const std::wstring again = dir_.File(L"again.rtf");
+    ASSERT_TRUE(loaded.SaveRtf(again));
+    EXPECT_EQ(bytes, ReadAll(again));
+}
+
+// The picture's bytes tell an enhanced metafile from a Windows metafile, whatever the group declares;
+// a Windows metafile becomes an enhanced one (never its bytes in an .emf file) and shows its picture.
+TEST_F(DocRtfTest, MetafilesAreToldByTheirSignature) {
+    const std::string emf = ReadAll(pictures_[5]);
+    const std::string wmf = BuildRedWindowsMetafile(40, 20, false);
+    const std::string placeable = BuildRedWindowsMetafile(40, 20, true);
+    ASSERT_EQ("emfblip", RtfPictureTypeForData(BytesToHex(emf)));
+    ASSERT_EQ("wmetafile8", RtfPictureTypeForData(BytesToHex(wmf)));
+    ASSERT_EQ("wmetafile8", RtfPictureTypeForData(BytesToHex(placeable)));
+    struct Case {
+        const char* name;
+        std::string group;  // the control words after \pict
+        const std::string* data;
+        bool converted;     // a Windows metafile turned into an enhanced one
+        int width, height;  // the picture's size in pixels, give or take one
+    } cases[] = {
+        {"EmfAsEmfblip", "\\emfblip", &emf, false, 16, 8},
+        {"EmfAsWmetafile8OfOlderFiles", "\\wmetafile8", &emf, false, 16, 8},
+        {"Wmf", "\\wmetafile8\\picw1058\\pich529\\picwgoal600\\pichgoal300", &wmf, true, 40, 20},
+        {"WmfSizedByGoal", "\\wmetafile8\\picwgoal900\\pichgoal450", &wmf, true, 60, 30},
+        {"WmfSizedByItsWindow", "\\wmetafile8", &wmf, true, 40, 20},
+        {"WmfDeclaredAsEmf", "\\emfblip\\picw1058\\pich529", &wmf, true, 40, 20},
+        {"PlaceableWmf", "\\wmetafile8", &placeable, true, 40, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDoc doc(&view_);
+        ASSERT_EQ(0, LoadText(doc, "{\\rtf1{\\pict" + c.group + " " + BytesToHex(*c.data) + "}}"));
+        const TGlyphImage* image = OnlyPicture(doc);
+        ASSERT_NE(nullptr, image);
+        EXPECT_EQ(L".emf", image->path.substr(image->path.size() - 4));
+        const std::string stored = ReadAll(image->path);
+        EXPECT_EQ("emfblip", RtfPictureTypeForData(BytesToHex(stored)));
+        if (!c.converted) EXPECT_EQ(emf, stored);
+        EXPECT_GT(image->width, 1);
+        EXPECT_GT(image->height, 1);
+        EXPECT_NEAR(c.width, image->width, 1);
+        EXPECT_NEAR(c.height, image->height, 1);
+
+        // Shown: red in the middle of the picture.
+        doc.LayoutToWidth(400);
+        TestSurface surface(400, 200);
+        RECT area = {0, 0, 400, 200};
+        doc.Draw(&view_, surface.dc(), area, 0, 0);
+        RECT r;
+        ASSERT_TRUE(doc.paragraphs[0].GlyphRectAt(0, 0, &r));
+        ASSERT_TRUE(r.right <= 400 && r.bottom <= 200);
+        DWORD middle = surface.At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        EXPECT_EQ(0xFFFF0000u, middle) << std::hex << middle;
+
+        // Saved again as what it now is.
+        const std::wstring file = dir_.File(L"again.rtf");
+        ASSERT_TRUE(doc.SaveRtf(file));
+        const std::string bytes = ReadAll(file);
+        EXPECT_NE(std::string::npos, bytes.find("\\emfblip"));
+        EXPECT_EQ(std::string::npos, bytes.find("wmetafile"));
+    }
 }
