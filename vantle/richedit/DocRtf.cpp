@@ -215,7 +215,11 @@ bool TDoc::WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPo
                 bool besideCR = (prev && prev->IsCR()) || (next && next->IsCR());
                 if (!besideCR) writer.WriteParagraphBreak();
             } else if (g->IsCR()) {
-                writer.WriteParagraphBreak();
+                const TFormatChar* f = g->GetFormat();
+                if (f)
+                    writer.WriteParagraphMark(RunFormatOf(f));
+                else
+                    writer.WriteParagraphBreak();
             } else if (g->IsImage()) {
                 WriteRtfPicture(writer, g, -1);
             } else {

@@ -185,7 +185,17 @@ void CRtfWriter::WriteParagraphBreak() {
     PutChar(' ');
 }
 
+void CRtfWriter::WriteParagraphMark(const TRtfCharFormat& format) {
+    WriteFormatChanges(format);  // CR LF follows: no delimiting space needed
+    WriteParagraphBreak();
+}
+
 void CRtfWriter::WriteRun(const TRtfCharFormat& format, const std::wstring& text) {
+    if (WriteFormatChanges(format)) PutChar(' ');
+    WriteText(text);
+}
+
+bool CRtfWriter::WriteFormatChanges(const TRtfCharFormat& format) {
     bool any = false;
     auto find = [](const auto& table, const auto& key) {
         auto it = table.find(key);
@@ -229,8 +239,7 @@ void CRtfWriter::WriteRun(const TRtfCharFormat& format, const std::wstring& text
         lastSize_ = points;
         any = true;
     }
-    if (any) PutChar(' ');
-    WriteText(text);
+    return any;
 }
 
 bool CRtfWriter::WritePicture(const TRtfPictureData& picture, int iconParagraph) {

@@ -55,6 +55,9 @@ public:
     void WriteRun(const TRtfCharFormat& format, const std::wstring& text);
     // CR LF, "\par" and one space.
     void WriteParagraphBreak();
+    // The paragraph mark of a document: the control words of what its format changes (so that an
+    // empty paragraph keeps its height), then the paragraph break.
+    void WriteParagraphMark(const TRtfCharFormat& format);
     // One picture group (with \picon when iconParagraph >= 0); false and nothing written when the
     // data is empty or its type cannot be told from the bytes or the extension.
     bool WritePicture(const TRtfPictureData& picture, int iconParagraph);
@@ -72,6 +75,8 @@ private:
     void Put(const std::string& s) { Put(s.data(), s.size()); }
     void PutChar(char c) { Put(&c, 1); }
     void PutEscapedChar(wchar_t c);
+    // The control words of what the format changes against the last run's; whether any was written.
+    bool WriteFormatChanges(const TRtfCharFormat& format);
 
     FILE* file_ = nullptr;
     bool failed_ = false;

@@ -72,6 +72,8 @@ Para P(std::vector<Piece> pieces, float factor = 1.0f, int icon = -1) {
     return p;
 }
 
+constexpr int kPictures = 6;  // the test's picture files: PNG, PNG icon, animated GIF, JPEG, BMP, EMF
+
 // A document, a window-less memory surface and the picture files the cases use.
 class DocRtfTest : public ::testing::Test {
 protected:
@@ -172,7 +174,6 @@ protected:
     TempDir dir_;
     HWND owner_ = nullptr;
     TViewMem view_;
-    static constexpr int kPictures = 6;  // PNG, PNG icon, animated GIF, JPEG, BMP, EMF
     std::wstring pictures_[kPictures];
     std::set<std::wstring> created_;
 };
@@ -235,6 +236,8 @@ const DocCase kCases[] = {
      {P({T(L"日记 ", L"宋体", 16, kStyleBold, 0xFF800000)}, 1.5f, 1),
       P({T(L"€😀", L"Arial", 10), Pic(0), T(L"x", L"Arial", 10, kStyleStrikeout)}), P({}, 3.0f),
       P({T(L"end", L"宋体", 9, 0, 0xFF000000, 0xFFEEEEEE)}, 1.0f, 0)}},
+    // The marks of empty paragraphs carry the format they were typed in, and with it their height.
+    {"LeadingEmptyParagraphs", {P({}), P({}, 2.0f), P({T(L"x", L"Arial", 20, kStyleBold)}), P({})}},
 };
 
 }  // namespace
@@ -253,6 +256,11 @@ TEST_F(DocRtfTest, RoundTripKeepsEverything) {
         Track(loaded);
         EXPECT_EQ(Snapshot(original), Snapshot(loaded));
         EXPECT_EQ(original.GetText(), loaded.GetText());
+        original.LayoutToWidth(300);
+        loaded.LayoutToWidth(300);
+        ASSERT_EQ(original.paragraphs.size(), loaded.paragraphs.size());
+        for (size_t p = 0; p < original.paragraphs.size(); ++p)
+            EXPECT_EQ(original.paragraphs[p].height, loaded.paragraphs[p].height) << "paragraph " << p;
 
         // Saving the loaded document gives the same file.
         std::wstring again = dir_.File(L"again.rtf");
@@ -755,5 +763,92 @@ TEST_F(DocRtfTest, MetafilesAreToldByTheirSignature) {
         const std::string bytes = ReadAll(file);
         EXPECT_NE(std::string::npos, bytes.find("\\emfblip"));
         EXPECT_EQ(std::string::npos, bytes.find("wmetafile"));
+    }
+}
+
+// ---- Random documents ----
+
+// A document of every feature the dialect carries, drawn from the seed: Chinese, Latin, emoji and
+// escaped text, links, tabs, every style bit, colours with any alpha, backgrounds, faces, sizes,
+// line heights, pictures of every kind inside the text and as paragraph icons.
+DocCase RandomCase(unsigned seed) {
+    std::mt19937 random(seed);
+    auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+    static const wchar_t* const kWords[] = {
+        L"今天", L"天气很好", L"日记", L"，", L"。", L"Hello", L" world", L"x", L"0123", L"{", L"}", L"\\",
+        L"\t", L"€", L"😀", L"🎉", L"é", L"한글", L" ", L"www.example.cn", L" http://Test.Org/a?b=1 ",
+        L"https://中文.cn/路径 ", L"¥5",
+    };
+    static const wchar_t* const kFaces[] = {L"宋体", L"Arial", L"黑体", L"Times New Roman", L"微软雅黑", L"3D Sans"};
+    static const float kSizes[] = {8, 9, 10, 11, 12, 14, 16, 20, 28, 36, 48, 72};
+    static const float kFactors[] = {1.0f, 1.25f, 1.5f, 2.0f, 2.5f, 3.0f};
+    auto color = [&]() -> DWORD {
+        static const DWORD kAlpha[] = {0xFF000000, 0x80000000, 0x01000000, 0};
+        return kAlpha[pick(4)] | (random() & 0xFFFFFF);
+    };
+    DocCase c{"random", {}};
+    const size_t paragraphs = 1 + pick(6);
+    for (size_t n = 0; n < paragraphs; ++n) {
+        Para para;
+        para.factor = kFactors[pick(6)];
+        if (pick(3) == 0) para.icon = static_cast<int>(pick(kPictures));
+        const size_t pieces = pick(7);
+        for (size_t k = 0; k < pieces; ++k) {
+            if (pick(5) == 0) {
+                para.pieces.push_back(Pic(static_cast<int>(pick(kPictures))));
+                continue;
+            }
+            std::wstring text;
+            for (size_t w = 1 + pick(4); w > 0; --w) text += kWords[pick(sizeof(kWords) / sizeof(kWords[0]))];
+            DWORD background = pick(2) ? 0 : color() | 1;  // 0 is no background
+            para.pieces.push_back(T(text, kFaces[pick(6)], kSizes[pick(12)], static_cast<int>(pick(16)), color(), background));
+        }
+        c.paras.push_back(para);
+    }
+    return c;
+}
+
+// The detected links of each paragraph: address and rectangle of every link character.
+std::vector<std::string> Links(const TDoc& doc) {
+    std::vector<std::string> out;
+    for (size_t p = 0; p < doc.paragraphs.size(); ++p)
+        for (const TLinkArea& a : doc.paragraphs[p].links)
+            out.push_back(std::to_string(p) + " " + WideToUtf8(a.url) + " " + std::to_string(a.rect.left) + "," +
+                          std::to_string(a.rect.top) + "," + std::to_string(a.rect.right) + "," +
+                          std::to_string(a.rect.bottom));
+    return out;
+}
+
+// Equal lists, or the first place where they differ.
+::testing::AssertionResult SameLines(const std::vector<std::string>& want, const std::vector<std::string>& got) {
+    for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+        const std::string w = i < want.size() ? want[i] : "(none)", g = i < got.size() ? got[i] : "(none)";
+        if (w != g) return ::testing::AssertionFailure() << "line " << i << ": want " << w << "\n got " << g;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(DocRtfTest, RandomDocumentsComeBackAndSaveTheSameBytes) {
+    const unsigned kSeeds[] = {1, 2, 3, 7, 42, 1234, 65537, 20261219, 31506, 99991};
+    for (unsigned seed : kSeeds) {
+        SCOPED_TRACE(seed);
+        const DocCase c = RandomCase(seed);
+        TDoc original(&view_);
+        Build(original, c);
+        const std::wstring file = dir_.File(L"random.rtf");
+        ASSERT_TRUE(original.SaveRtf(file));
+
+        TDoc loaded(&view_);
+        ASSERT_EQ(0, loaded.LoadRtf(&view_, file));
+        Track(loaded);
+        EXPECT_TRUE(SameLines(Snapshot(original), Snapshot(loaded)));
+        EXPECT_EQ(original.GetText(), loaded.GetText());
+        original.LayoutToWidth(300);
+        loaded.LayoutToWidth(300);
+        EXPECT_TRUE(SameLines(Links(original), Links(loaded)));
+
+        const std::wstring again = dir_.File(L"random-again.rtf");
+        ASSERT_TRUE(loaded.SaveRtf(again));
+        EXPECT_EQ(ReadAll(file), ReadAll(again)) << "saved again byte for byte";
     }
 }

@@ -209,6 +209,26 @@ TEST(RtfWriterTest, PrimitivesCountDepthAndBytes) {
     EXPECT_EQ(bytes.size(), w.BytesWritten());
 }
 
+// A paragraph mark writes what its format changes, without a delimiting space (CR LF follows).
+TEST(RtfWriterTest, ParagraphMarkCarriesItsFormat) {
+    TempDir dir;
+    CRtfWriter w;
+    ASSERT_TRUE(w.Open(dir.File(L"m.rtf")));
+    w.WriteFontTable({L"宋体"});
+    w.WriteColorTable({0xFF000000});
+    const TRtfCharFormat song;
+    w.WriteRun(song, L"a");
+    w.WriteParagraphMark(song);
+    w.WriteParagraphMark(Format(L"宋体", 20, kRtfBold, 0xFF000000, 0));
+    w.WriteRun(Format(L"宋体", 20, kRtfBold, 0xFF000000, 0), L"b");
+    ASSERT_TRUE(w.Close());
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(dir.File(L"m.rtf"), bytes));
+    EXPECT_EQ("{\\fonttbl{\\f0\\fcharset134\\'cb\\'ce\\'cc\\'e5;}}{\\colortbl;\\alpha255\\red0\\green0\\blue0;}"
+              "\\cf1\\highlight0\\f0\\fs18 a\r\n\\par \\b\\fs40\r\n\\par b",
+              bytes);
+}
+
 TEST(RtfWriterTest, FaceNamesThatWouldMergeWithTheNumberGetASpace) {
     TempDir dir;
     CRtfWriter w;
