@@ -42,13 +42,11 @@ void ScreenResolution(int* dpiX, int* dpiY) {
     if (*dpiY <= 0) *dpiY = 96;
 }
 
-// Twips to pixels, rounded to the nearest, kept between 1 and kMaxPictureSide.
-int TwipsToPixels(int twips, int dpi) {
-    long long px = (static_cast<long long>(twips) * dpi + 720) / 1440;
-    return static_cast<int>(std::max<long long>(1, std::min<long long>(px, kMaxPictureSide)));
-}
-
+// A picture side in pixels kept between 1 and kMaxPictureSide.
 int ClampSide(long long px) { return static_cast<int>(std::max<long long>(1, std::min<long long>(px, kMaxPictureSide))); }
+
+// Twips to pixels, rounded to the nearest, kept between 1 and kMaxPictureSide.
+int TwipsToPixels(int twips, int dpi) { return ClampSide((static_cast<long long>(twips) * dpi + 720) / 1440); }
 
 // The picture file's own size in pixels; 0 x 0 when it cannot be read as a picture.
 SIZE NaturalSize(const std::wstring& path) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FileIo.h"
+#include "PictureFiles.h"
 #include "RichEditPeer.h"
 #include "RtfTestDoc.h"
 #include "TempDir.h"
@@ -27,6 +28,40 @@ TEST(RtfPeerTest, RichEditControlReadsTheChineseText) {
 
     EXPECT_EQ(0u, edit.StreamIn(bytes));
     EXPECT_EQ(L"今天天气很好，去公园\r日记 Diary {1}", edit.Text());
+}
+
+}  // namespace
+
+namespace {
+
+// The writer's enhanced metafile (\emfblip) is a picture to a standard reader: the control keeps it
+// and writes it out again as a picture of the same type.
+TEST(RtfPeerTest, RichEditControlReadsTheEnhancedMetafile) {
+    RichEditPeer edit;
+    ASSERT_TRUE(edit);
+    TempDir dir;
+    std::wstring emfPath = dir.File(L"red.emf");
+    ASSERT_TRUE(WriteRedMetafile(emfPath, 16, 8));
+    std::string emf;
+    ASSERT_TRUE(ReadWholeFile(emfPath, emf));
+    TRtfPictureData picture;
+    picture.hex = BytesToHex(emf);
+    picture.extension = L"emf";
+    picture.naturalWidth = picture.displayWidth = 16;
+    picture.naturalHeight = picture.displayHeight = 8;
+    TestParagraph p;
+    p.items.push_back(Text(L"a", TRtfCharFormat()));
+    p.items.push_back(Picture(picture));
+    p.items.push_back(Text(L"b", TRtfCharFormat()));
+    std::wstring path = dir.File(L"emf.rtf");
+    ASSERT_TRUE(WriteTestDoc(path, TestDoc{{p}}));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    ASSERT_NE(std::string::npos, bytes.find("\\emfblip"));
+
+    EXPECT_EQ(0u, edit.StreamIn(bytes));
+    std::string out = edit.StreamOut();
+    EXPECT_NE(std::string::npos, out.find("\\emfblip")) << out;
 }
 
 }  // namespace

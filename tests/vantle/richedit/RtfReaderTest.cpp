@@ -161,16 +161,18 @@ TEST(RtfReaderTest, MetafileTypesAndSizes) {
     CRtfReader r;
     ASSERT_EQ(kRtfOk, Parse(r, "{\\rtf1{\\pict\\emfblip\\picw2540\\pich1270 0100}{\\pict\\wmetafile8\\picw300\\pich200 0200}"
                               "{\\pict\\wmetafile 0300}{\\pict\\pngblip 0400}}"));
+    struct Want {
+        const char* type;
+        int picW, picH;  // sizes belong to their own picture only
+    } want[] = {{"emfblip", 2540, 1270}, {"wmetafile8", 300, 200}, {"wmetafile8", 0, 0}, {"pngblip", 0, 0}};
     ASSERT_EQ(4u, r.Runs().size());
-    EXPECT_EQ("emfblip", r.Runs()[0].pictureType);
-    EXPECT_EQ(2540, r.Runs()[0].picWidth);
-    EXPECT_EQ(1270, r.Runs()[0].picHeight);
-    EXPECT_EQ("wmetafile8", r.Runs()[1].pictureType);
-    EXPECT_EQ(300, r.Runs()[1].picWidth);
-    EXPECT_EQ(200, r.Runs()[1].picHeight);
-    EXPECT_EQ("wmetafile8", r.Runs()[2].pictureType);
-    EXPECT_EQ(0, r.Runs()[3].picWidth) << "sizes belong to their own picture";
-    EXPECT_EQ(0, r.Runs()[3].goalWidth);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(want[i].type, r.Runs()[i].pictureType);
+        EXPECT_EQ(want[i].picW, r.Runs()[i].picWidth);
+        EXPECT_EQ(want[i].picH, r.Runs()[i].picHeight);
+        EXPECT_EQ(0, r.Runs()[i].goalWidth);
+    }
 }
 
 TEST(RtfReaderTest, PictureOfAForeignWriter) {
