@@ -31,6 +31,21 @@ constexpr float kMaxLineFactor = 10.0f;
 
 std::wstring TempFolder() { return GetExeFolder() + L"KvDataSTemp\\"; }
 
+// A new empty file in the folder, named by MakeUniqueFileName (then `suffix`) and created exclusively:
+// another process that makes its temporary files in the same folder at the same moment never gets
+// the same one. Empty when none could be made.
+std::wstring CreateUniqueFile(const std::wstring& prefix, const std::wstring& folder, const std::wstring& extension,
+                              const std::wstring& suffix = std::wstring()) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring path = folder + MakeUniqueFileName(prefix, folder, L"", extension) + suffix;
+        raii::File file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) return path;
+        DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+    return std::wstring();
+}
+
 void ScreenResolution(int* dpiX, int* dpiY) {
     *dpiX = *dpiY = 0;
     raii::WindowDc dc(::GetDesktopWindow());
@@ -86,11 +101,14 @@ std::wstring SaveRawPixels(const std::string& bytes, int w, int h, const std::ws
     EnsureGdiplus();
     CLSID png;
     if (GetEncoderClsid(L"image/png", &png) < 0) return std::wstring();
-    std::wstring path = folder + MakeUniqueFileName(L"rtf", folder, L"", L".png");
+    std::wstring path = CreateUniqueFile(L"rtf", folder, L".png");
+    if (path.empty()) return path;
     Gdiplus::Bitmap bitmap(w, h, w * 4, PixelFormat32bppARGB,
                            reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())));
-    if (bitmap.GetLastStatus() != Gdiplus::Ok || bitmap.Save(path.c_str(), &png, nullptr) != Gdiplus::Ok)
+    if (bitmap.GetLastStatus() != Gdiplus::Ok || bitmap.Save(path.c_str(), &png, nullptr) != Gdiplus::Ok) {
+        ::DeleteFileW(path.c_str());
         return std::wstring();
+    }
     return path;
 }
 
@@ -123,8 +141,12 @@ std::wstring WritePictureFile(const TRtfRun& run) {
         }
         std::wstring ext = RtfExtensionForPictureType(type);
         if (ext.empty()) return std::wstring();
-        path = folder + MakeUniqueFileName(L"rtf", folder, L"", L"." + ext);
-        if (!WriteWholeFile(path, bytes.data(), bytes.size())) return std::wstring();
+        path = CreateUniqueFile(L"rtf", folder, L"." + ext);
+        if (path.empty()) return path;
+        if (!WriteWholeFile(path, bytes.data(), bytes.size())) {
+            ::DeleteFileW(path.c_str());
+            return std::wstring();
+        }
     }
     if (path.empty() || !FileExists(path)) return std::wstring();
     return path;
@@ -238,8 +260,11 @@ std::wstring TDoc::WriteSelectionRtf() {
     TDocPos s, e;
     OrderedSelection(&s, &e);
     std::wstring folder = TempFolder();
-    std::wstring path = folder + MakeUniqueFileName(L"cc_rtf", folder, L"", L"") + L"tmp.rtf";
-    return WriteRtf(path, s, e) ? path : std::wstring();
+    std::wstring path = CreateUniqueFile(L"cc_rtf", folder, L"", L"tmp.rtf");
+    if (path.empty()) return path;
+    if (WriteRtf(path, s, e)) return path;
+    ::DeleteFileW(path.c_str());
+    return std::wstring();
 }
 
 int TDoc::LoadRtf(TView* view, const std::wstring& path) {
