@@ -157,7 +157,9 @@ void TSubShadow::Refresh() {
 }
 
 BOOL TSubShadow::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const StillAttached alive(this);  // the base's focus change runs other windows' code
     BOOL handled = TSub::PreFilter(msg, wParam, lParam, result);
+    if (!alive()) return handled;
     if (msg == WM_MOVE && enabled) {
         Present();
     } else if (msg == WM_SIZE && enabled) {
@@ -168,11 +170,10 @@ BOOL TSubShadow::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
 }
 
 void TSubShadow::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (msg == WM_NCDESTROY) {
-        TSub::PostDispatch(msg, wParam, lParam, result);  // deletes this object
-        return;
-    }
+    // WM_NCDESTROY deletes this object in the base's work; so may a handler that destroys the window.
+    const StillAttached alive(this);
     TSub::PostDispatch(msg, wParam, lParam, result);
+    if (msg == WM_NCDESTROY || !alive()) return;
     switch (msg) {
     case WM_CREATE:
     case WM_INITDIALOG: enabled = 1; break;
