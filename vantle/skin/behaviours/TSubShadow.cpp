@@ -6,6 +6,7 @@
 
 #include "ShadowImage.h"
 #include "Surface.h"
+#include "TSubHdc.h"
 #include "VantleApi.h"
 
 namespace {
@@ -122,8 +123,12 @@ void TSubShadow::Build() {
             // A window that paints nothing into the surface (not composed by the library) casts the shadow
             // of its region instead.
             RECT place;
-            if (AnyAlpha(rendered.get()))
-                MakeShadowImage(width, height, hwnd, rendered.get(), 0, 0, r, &picture, &place, shadowColour);
+            if (AnyAlpha(rendered.get()) &&
+                MakeShadowImage(width, height, hwnd, rendered.get(), 0, 0, r, &picture, &place, shadowColour)) {
+                // Nothing of the shadow lies under the window's opaque pixels.
+                TEraseUnderOpaque(hwnd, picture, width + 2 * r, height + 2 * r, rendered.get(),
+                                  RECT{r, r, r + width, r + height});
+            }
         }
     }
     if (!picture) picture = BuildFromRegion(width, height, r);
@@ -152,7 +157,8 @@ void TSubShadow::Refresh() {
     if (::IsWindowVisible(hwnd)) {
         Present();
         PlaceBelow(SWP_SHOWWINDOW);
-        ::SetForegroundWindow(hwnd);
+        // Re-asserts the window over its shadow; never takes the activation from another window.
+        if (::GetForegroundWindow() == hwnd) ::SetForegroundWindow(hwnd);
     }
 }
 
