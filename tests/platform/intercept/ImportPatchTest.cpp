@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ImportPatch.h"
+#include "ProgramDir.h"
 
 namespace {
 
@@ -116,12 +117,7 @@ TEST_F(ImportPatchTest, TwoPatchesAreIndependent) {
 using CallerGetPosFn = int (*)(HWND, int);
 using CallerImportFn = void* (*)();
 
-std::wstring CallerPath() {
-    std::string unix = PENWELL_PROGRAM_DIR;
-    std::wstring path = L"Z:";
-    for (char c : unix) path += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return path + L"\\ScrollCaller.dll";
-}
+std::wstring CallerPath() { return ProgramDirFile(L"ScrollCaller.dll"); }
 
 enum class Loader { A, W, ExA, ExW };
 
