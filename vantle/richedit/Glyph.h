@@ -17,7 +17,7 @@ public:
     TView* surface = nullptr;  // not owned
 
     explicit TGlyph(TView* view = nullptr) : surface(view) { ++s_live; }
-    TGlyph(const TGlyph& other)
+    TGlyph(const TGlyph& other) noexcept
         : width(other.width), height(other.height), x(other.x), y(other.y), surface(other.surface) {
         ++s_live;
     }

@@ -107,17 +107,25 @@ void TGlyphParagraph::InsertGlyphs(int index, std::vector<TGlyphParagraph>& spli
     if (rows.empty()) rows.push_back(NewRow());
     int cur = 0, offset = 0;
     Locate(index, &cur, &offset, 0);
-    TGlyphSet hard(list.begin(), list.end());
-    TGlyphList pending(list);
+    // Only the inserted CR glyphs break: the other inserted glyphs need not be looked up.
+    TGlyphSet hard;
+    for (TGlyph* g : list)
+        if (g->IsCR()) hard.insert(g);
+    // The glyphs after the insertion point follow the inserted ones.
+    TGlyphQueue pending(list.begin(), list.end());
+    TGlyphList& at = rows[cur].glyphs;
+    pending.insert(pending.end(), at.begin() + std::min<size_t>(offset, at.size()), at.end());
+    at.resize(std::min<size_t>(offset, at.size()));
     std::vector<int> starts;
-    bool first = true;
     for (;;) {
         int hit = 0;
-        rows[cur].Fill(pending, hard, &hit, x, first ? offset : 0);
-        first = false;
+        rows[cur].FillFrom(pending, hard, &hit, x);
         if (pending.empty() && !hit) break;
         if (!pending.empty() && !hit && cur + 1 < static_cast<int>(rows.size())) {
             ++cur;
+            TGlyphList& next = rows[cur].glyphs;
+            pending.insert(pending.end(), next.begin(), next.end());
+            next.clear();
             continue;
         }
         rows.insert(rows.begin() + cur + 1, NewRow());
@@ -160,9 +168,9 @@ void TGlyphParagraph::RemoveGlyphs(int index, int count, TGlyphList& removed) {
             ++r;
         offset = 0;
     }
-    TGlyphList rest;
+    TGlyphQueue rest;
     for (size_t i = firstRow; i < rows.size(); ++i) {
-        rows[i].AppendGlyphsTo(rest);
+        rest.insert(rest.end(), rows[i].glyphs.begin(), rows[i].glyphs.end());
         rows[i].glyphs.clear();
     }
     size_t cur = firstRow;
@@ -170,7 +178,7 @@ void TGlyphParagraph::RemoveGlyphs(int index, int count, TGlyphList& removed) {
     while (!rest.empty()) {
         if (cur >= rows.size()) rows.push_back(NewRow());
         int hit = 0;
-        rows[cur].Fill(rest, none, &hit, x, 0);
+        rows[cur].FillFrom(rest, none, &hit, x);
         ++cur;
     }
     while (rows.size() > cur && rows.size() > static_cast<size_t>(firstRow) && rows.back().glyphs.empty())
