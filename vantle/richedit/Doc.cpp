@@ -365,7 +365,7 @@ void TDoc::Restack() {
     for (TGlyphParagraph& p : paragraphs) {
         p.SetPos(p.x, y);
         y += p.height;
-        p.DetectLinks();
+        p.FollowLinks();
     }
 }
 

@@ -40,6 +40,11 @@ public:
     virtual BOOL ApplyFormat(TFormatChar* source, int flags) { return FALSE; }
     virtual BOOL IsImage() const { return FALSE; }
     virtual std::wstring GetText() const { return std::wstring(); }
+    // The text as one UTF-16 unit, 0 when there is none: what scans of long texts read.
+    virtual wchar_t TextUnit() const {
+        std::wstring t = GetText();
+        return t.empty() ? 0 : t[0];
+    }
     virtual BOOL HasFile() const { return FALSE; }
     virtual void GetPictureData(std::string& hex, std::wstring& ext, SIZE& natural, SIZE& display,
                                 int& frames) const {}

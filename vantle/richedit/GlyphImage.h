@@ -30,6 +30,7 @@ public:
     void SetSize(int w, int h) override;
     void Draw(const RECT& clip, int destX, int destY, HDC target, int dx, int dy) override;
     BOOL IsImage() const override { return TRUE; }
+    wchar_t TextUnit() const override { return 0; }
     BOOL HasFile() const override { return TRUE; }
     void GetPictureData(std::string& hex, std::wstring& ext, SIZE& natural, SIZE& display,
                         int& frames) const override;

@@ -409,6 +409,7 @@ BOOL TGlyphParagraph::SetLineHeight(float f) {
 BOOL TGlyphParagraph::SetAlignment(int a) {
     if (a == alignment) return FALSE;
     alignment = a;
+    linksFresh_ = false;  // the glyphs moved within their rows
     for (TGlyphRow& r : rows) {
         r.alignment = a;
         r.Measure();
@@ -429,6 +430,7 @@ BOOL TGlyphParagraph::SetIcon(TGlyphImage* image) {
 
 void TGlyphParagraph::AppendRowsOf(const TGlyphParagraph& other) {
     rows.insert(rows.end(), other.rows.begin(), other.rows.end());
+    linksFresh_ = false;
 }
 
 void TGlyphParagraph::DrawSelection(TView* view, HDC target, const RECT& clip, int destX, int destY, int start,

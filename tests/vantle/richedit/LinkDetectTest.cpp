@@ -63,7 +63,8 @@ TEST_F(LinkDetectTest, FindsWebAddressesInTheText) {
         {L"http://a", {{0, 8, L"http://a"}}},
         {L"https://", {}},
         {L"https://b", {{0, 9, L"https://b"}}},
-        {L"see HTTP://X.COM/a now", {{4, 14, L"http://x.com/a"}}},
+        {L"see HTTP://X.COM/a now", {{4, 14, L"HTTP://X.COM/a"}}},  // found in any case, kept as typed
+        {L"Www.Example.CN/Path?Q=A", {{0, 23, L"Www.Example.CN/Path?Q=A"}}},
         {L"http://www.a.com", {{0, 16, L"http://www.a.com"}}},  // the inner www. is part of the link
         {L"x http://a.b\tc www.q.r\r", {{2, 10, L"http://a.b"}, {15, 7, L"www.q.r"}}},
         {L"http://a.cn\nmore text", {{0, 16, L"http://a.cn\nmore"}}},  // a line feed does not end a link
