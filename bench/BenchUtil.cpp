@@ -16,15 +16,43 @@ const wchar_t kChinese[] =
 const wchar_t* const kWords[] = {L"diary",  L"today", L"Penwell", L"note",   L"walk", L"river", L"morning",
                                  L"coffee", L"book",  L"music",   L"friend", L"plan", L"2024",  L"ok"};
 const wchar_t* const kPunctuation[] = {L"，", L"。", L", ", L". ", L" "};
+
+
+// The 3,755 characters of the first level of GB2312, for the rarer characters of a text.
+const std::wstring& FirstLevelCharacters() {
+    static const std::wstring all = [] {
+        std::string bytes;
+        for (int row = 0xB0; row <= 0xD7; ++row)
+            for (int col = 0xA1; col <= 0xFE; ++col) {
+                if (row == 0xD7 && col > 0xF9) break;
+                bytes += static_cast<char>(row);
+                bytes += static_cast<char>(col);
+            }
+        std::wstring wide(bytes.size(), L'\0');
+        int n = ::MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0],
+                                      static_cast<int>(wide.size()));
+        wide.resize(n > 0 ? n : 0);
+        return wide;
+    }();
+    return all;
+}
+
+// Half the Chinese characters are common ones, the others spread over the first level, more often near
+// its start, so that a long text uses a few thousand different characters as a real diary does.
+wchar_t ChineseCharacter(Random& random) {
+    const std::wstring& rare = FirstLevelCharacters();
+    if (random.Below(2) || rare.empty()) return kChinese[random.Below(static_cast<int>(wcslen(kChinese)))];
+    double u = random.Below(32768) / 32768.0;
+    return rare[static_cast<size_t>(u * u * rare.size()) % rare.size()];
+}
 }  // namespace
 
 std::wstring SampleText(Random& random, int characters) {
     std::wstring text;
-    const int chinese = static_cast<int>(wcslen(kChinese));
     while (static_cast<int>(text.size()) < characters) {
         if (random.Below(100) < 30) {
             int n = 2 + random.Below(5);
-            for (int i = 0; i < n; ++i) text += kChinese[random.Below(chinese)];
+            for (int i = 0; i < n; ++i) text += ChineseCharacter(random);
         } else {
             text += kWords[random.Below(static_cast<int>(sizeof(kWords) / sizeof(kWords[0])))];
         }

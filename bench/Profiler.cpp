@@ -13,7 +13,7 @@ namespace bench {
 
 namespace {
 const int kMaxFrames = 48;
-const size_t kTop = 25;
+const size_t kTop = 70;
 
 using SymInitializeFn = BOOL(WINAPI*)(HANDLE, PCSTR, BOOL);
 using SymFromAddrFn = BOOL(WINAPI*)(HANDLE, DWORD64, PDWORD64, PSYMBOL_INFO);

@@ -163,6 +163,12 @@ double Ratio(double slow, double fast) { return fast > 0 ? slow / fast : 0; }
 
 bool BenchRtfChild(const std::vector<std::wstring>& args, int* exitCode) {
     if (args.size() < 3) return false;
+    if (args[0] == L"--rtf-sample") {  // writes the sample file of a size in KB, for a look or a profile
+        SampleFile made = WriteSample(args[2], static_cast<size_t>(_wtoi(args[1].c_str())) * 1024);
+        std::printf("%d paragraphs, %d characters, %zu bytes\n", made.paragraphs, made.characters, made.bytes);
+        *exitCode = made.bytes ? 0 : 1;
+        return true;
+    }
     if (args[0] == L"--rtf-editor") {
         *exitCode = ChildEditor(args[1], args[2], args.size() > 3 && args[3] == L"profile");
         return true;
@@ -187,7 +193,7 @@ void BenchRtf(int runs) {
         Timing editor = Measure(L"--rtf-editor", in, folder.File(name + L"_editor.rtf"), runs);
         Timing rich = Measure(L"--rtf-riched20", in, folder.File(name + L"_riched20.rtf"), runs);
         std::printf("  %4zu KB (%d paragraphs, %d characters): editor load %.3f s save %.3f s | riched20 load %.3f s "
-                    "save %.3f s | riched20/editor: load %.0fx save %.0fx both %.0fx\n",
+                    "save %.3f s | riched20/editor: load %.1fx save %.1fx both %.1fx\n",
                     sample.bytes / 1024, sample.paragraphs, sample.characters, editor.load, editor.save, rich.load,
                     rich.save, Ratio(rich.load, editor.load), Ratio(rich.save, editor.save),
                     Ratio(rich.load + rich.save, editor.load + editor.save));
@@ -202,7 +208,7 @@ void BenchRtf(int runs) {
         editorLast = editor;
         richLast = rich;
     }
-    std::printf("RTF 1 MB: editor %.0fx faster than riched20 loading and saving (goal at least 30x); "
+    std::printf("RTF 1 MB: editor %.1fx faster than riched20 loading and saving (goal at least 30x); "
                 "growth from 125 KB to 1 MB: load %.1fx, save %.1fx (goal at most 9x for 8x the input)\n",
                 Ratio(richLast.load + richLast.save, editorLast.load + editorLast.save),
                 Ratio(editorLast.load, editorFirst.load), Ratio(editorLast.save, editorFirst.save));

@@ -1,7 +1,8 @@
 // Benchmarks: the storage road (inserts in transactions and queries on an encrypted book), the
 // compositor, RTF loading and saving against riched20, and typing. Arguments name the groups to run
 // (storage, compositor, rtf, typing; all without arguments); "runs=N" sets the fresh processes per RTF
-// measurement.
+// measurement; "profile" prints where the typing benchmark spends its time. A profile of one RTF load:
+// "--rtf-sample KB FILE" writes a sample file, "--rtf-editor FILE OUT profile" loads and saves it.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -58,7 +59,7 @@ void BenchEncryptedBook() {
 void BenchCompositor();
 bool BenchRtfChild(const std::vector<std::wstring>& args, int* exitCode);
 void BenchRtf(int runs);
-void BenchTyping();
+void BenchTyping(bool profile);
 
 int main() {
     std::vector<std::wstring> args;
@@ -71,10 +72,13 @@ int main() {
     if (BenchRtfChild(args, &exitCode)) return exitCode;
 
     int runs = 3;
+    bool profile = false;
     std::vector<std::wstring> groups;
     for (const std::wstring& a : args) {
         if (a.compare(0, 5, L"runs=") == 0)
             runs = std::max(1, _wtoi(a.c_str() + 5));
+        else if (a == L"profile")
+            profile = true;
         else
             groups.push_back(a);
     }
@@ -84,7 +88,7 @@ int main() {
     setvbuf(stdout, nullptr, _IONBF, 0);
     if (wanted(L"storage")) BenchEncryptedBook();
     if (wanted(L"compositor")) BenchCompositor();
-    if (wanted(L"typing")) BenchTyping();
+    if (wanted(L"typing")) BenchTyping(profile);
     if (wanted(L"rtf")) BenchRtf(runs);
     return 0;
 }
