@@ -3,6 +3,7 @@
 #include "GlyphParagraph.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "FormatChar.h"
 #include "GlyphImage.h"
@@ -133,6 +134,9 @@ void TGlyphParagraph::InsertGlyphs(int index, std::vector<TGlyphParagraph>& spli
         if (hit) starts.push_back(cur);
         if (pending.empty()) break;
     }
+    // Rows up to `cur` were filled by this pass, one after the other: they are packed. The rows after it
+    // still carry the breaks they had before.
+    const size_t filled = static_cast<size_t>(cur);
     for (size_t k = 0; k < starts.size(); ++k) {
         size_t from = starts[k];
         size_t to = k + 1 < starts.size() ? starts[k + 1] : rows.size();
@@ -140,14 +144,16 @@ void TGlyphParagraph::InsertGlyphs(int index, std::vector<TGlyphParagraph>& spli
         p.factor = factor;
         p.wrap = wrap;
         p.linkDetection = linkDetection;
-        p.rows.assign(rows.begin() + from, rows.begin() + to);
+        p.rows.assign(std::make_move_iterator(rows.begin() + from), std::make_move_iterator(rows.begin() + to));
         for (TGlyphRow& r : p.rows) {
             r.alignment = 0;
             r.width = p.width;
+            r.x = 0;  // no icon indents them any more: tab stops count from the new paragraph's edge
         }
-        // The split-off rows still carry the old breaks of the text behind the insertion point:
-        // re-flow them so that they are packed again.
-        if (p.Length() > 0) p.Reflow();
+        // Split-off rows that still carry old breaks, or were laid out narrower (beside an icon) or
+        // aligned, are re-flowed so that they are packed again at the new paragraph's settings.
+        bool packed = to - 1 <= filled && !icon && alignment == 0;
+        if (p.Length() > 0 && !packed) p.Reflow();
         p.Layout();
         splits.push_back(std::move(p));
     }

@@ -128,19 +128,27 @@ int TViewMem::GrowPage(int page) {
     }
     Page& pg = pages[page];
     int nw = pg.width + kGrowStep, nh = pg.height + kGrowStep;
-    raii::SurfaceDc dc(TCreateColorHDC(nullptr, nw, nh, 0));
-    if (!dc) return -1;
-    if (pg.dc) ::BitBlt(dc.get(), 0, 0, pg.width, pg.height, pg.dc.get(), 0, 0, SRCCOPY);
+    if (nw > pg.surfaceWidth || nh > pg.surfaceHeight) {
+        // The pixels live in a surface that doubles (up to a full page), so that a page that fills up
+        // is copied a few times, not at each step of 50.
+        int sw = std::max(nw, std::min(2 * pg.surfaceWidth, FullPageWidth()));
+        int sh = std::max(nh, std::min(2 * pg.surfaceHeight, FullPageHeight()));
+        raii::SurfaceDc dc(TCreateColorHDC(nullptr, sw, sh, 0));
+        if (!dc) return -1;
+        if (pg.dc) ::BitBlt(dc.get(), 0, 0, pg.width, pg.height, pg.dc.get(), 0, 0, SRCCOPY);
+        pg.dc = std::move(dc);
+        pg.surfaceWidth = sw;
+        pg.surfaceHeight = sh;
+    }
     std::vector<BYTE> occ(static_cast<size_t>(nw) * nh, 0);
     for (int y = 0; y < pg.height; ++y)
         std::copy_n(&pg.occupancy[static_cast<size_t>(y) * pg.width], pg.width, &occ[static_cast<size_t>(y) * nw]);
-    pg.dc = std::move(dc);
     pg.occupancy.swap(occ);
     pg.width = nw;
     pg.height = nh;
-    pg.freeEnd.assign(nh, 0);
-    pg.innerRun.assign(nh, 0);
-    UpdateFreeRuns(pg, 0, pg.height);
+    // The old rows keep their runs (their free ends only grew longer); the new rows are free.
+    pg.freeEnd.resize(nh, 0);
+    pg.innerRun.resize(nh, 0);
     return page;
 }
 

@@ -24,7 +24,9 @@ public:
         std::vector<int> freeEnd;
         std::vector<int> innerRun;
         int FreeRun(int y) const { return std::max(innerRun[y], width - freeEnd[y]); }
-        raii::SurfaceDc dc;
+        raii::SurfaceDc dc;           // at least width x height, transparent where no cell is drawn
+        int surfaceWidth = 0;
+        int surfaceHeight = 0;
     };
 
     HWND owner = nullptr;  // receives the animation timers
