@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "AppTheme.h"
@@ -139,11 +140,16 @@ int TViewMem::GrowPage(int page) {
         pg.dc = std::move(dc);
         pg.surfaceWidth = sw;
         pg.surfaceHeight = sh;
+        pg.occupancy.reserve(static_cast<size_t>(sw) * sh);
     }
-    std::vector<BYTE> occ(static_cast<size_t>(nw) * nh, 0);
-    for (int y = 0; y < pg.height; ++y)
-        std::copy_n(&pg.occupancy[static_cast<size_t>(y) * pg.width], pg.width, &occ[static_cast<size_t>(y) * nw]);
-    pg.occupancy.swap(occ);
+    // The rows move apart in place, last row first, and the new columns become free.
+    const size_t ow = pg.width;
+    pg.occupancy.resize(static_cast<size_t>(nw) * nh, 0);
+    BYTE* occ = pg.occupancy.data();
+    for (int y = pg.height - 1; y >= 0; --y) {
+        std::memmove(occ + static_cast<size_t>(y) * nw, occ + static_cast<size_t>(y) * ow, ow);
+        std::memset(occ + static_cast<size_t>(y) * nw + ow, 0, nw - ow);
+    }
     pg.width = nw;
     pg.height = nh;
     // The old rows keep their runs (their free ends only grew longer); the new rows are free.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "GlyphFonts.h"
@@ -30,7 +31,7 @@ public:
     };
 
     HWND owner = nullptr;  // receives the animation timers
-    std::map<wchar_t, std::vector<TGlyphCell>> glyphCells;
+    std::unordered_map<wchar_t, std::vector<TGlyphCell>> glyphCells;
     std::map<std::wstring, std::vector<TImageCell>> imageCells;
     std::map<UINT, RECT> animationRects;
     int masked = 0;  // non-zero: every character is drawn as "*"
