@@ -216,31 +216,17 @@ std::wstring TRichEdit::GetText(BOOL selectedOnly) {
     return selectedOnly ? document.GetSelText() : document.GetText();
 }
 
-void TRichEdit::Undo() {
+void TRichEdit::Undo() { StepHistory(false); }
+
+void TRichEdit::Redo() { StepHistory(true); }
+
+void TRichEdit::StepHistory(bool redo) {
     const bool hidden = HideFrame();
-    const BOOL done = document.Undo();
+    const BOOL done = redo ? document.Redo() : document.Undo();
     document.UpdateCurrentFormat();
     document.RememberCaretPoint();
     if (!done) {
         if (hidden) Repaint();  // the hidden frame's pixels go
-        return;
-    }
-    UpdateLayout();
-    KillCaretTimer();
-    SetCaret(1);
-    RestartCaretTimer(0);
-    UpdateScrollBars();
-    ScrollCaretIntoView(0);
-    Repaint();
-}
-
-void TRichEdit::Redo() {
-    const bool hidden = HideFrame();
-    const BOOL done = document.Redo();
-    document.UpdateCurrentFormat();
-    document.RememberCaretPoint();
-    if (!done) {
-        if (hidden) Repaint();
         return;
     }
     UpdateLayout();

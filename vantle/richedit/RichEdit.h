@@ -94,6 +94,8 @@ public:
 
 private:
     void Repaint();
+    // One undo or redo step of the document, with the frame hidden and the view brought up to date.
+    void StepHistory(bool redo);
     // The caret switch on or off, its area (and only that) marked dirty.
     void SetCaret(int on);
     void RestartCaretTimer(int phase);

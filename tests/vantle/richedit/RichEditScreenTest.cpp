@@ -90,6 +90,19 @@ TEST_F(EditorOnScreenTest, ChineseTextAPictureWithItsFrameAndASelection) {
     EXPECT_NE(RGB(255, 255, 255), tinted) << "the selection tint";
     EXPECT_GT(GetGValue(tinted), GetRValue(tinted)) << "tinted with the application colour";
 
+    // Moving or resizing a shown editor repaints its parent whole, so that no stale pixels stay on the page.
+    for (bool resize : {false, true}) {
+        SentMessages sent(host, {TM_INVALIDATE});
+        RECT w;
+        ::GetWindowRect(right->hwnd, &w);
+        TScreenToClient(host, &w);
+        ::MoveWindow(right->hwnd, w.left + (resize ? 0 : 4), w.top, w.right - w.left - (resize ? 6 : 0), w.bottom - w.top, FALSE);
+        bool whole = false;
+        for (const auto& m : sent.seen) whole |= m.wParam == reinterpret_cast<WPARAM>(host) && ::IsRectEmpty(&m.rect);
+        EXPECT_TRUE(whole) << (resize ? "resized" : "moved");
+    }
+    TDoInvalidateAndPaint(host, 0, 0, 0, 0);
+
     if (const char* ms = std::getenv("PENWELL_EDITOR_DEMO_MS")) Pump(static_cast<DWORD>(std::atoi(ms)));
 }
 
