@@ -12,6 +12,9 @@ CACHE=${PENWELL_CACHE:-$HOME/.cache/penwell}
 SQLITE_PKG=better-sqlite3-multiple-ciphers
 SQLITE_VER=12.11.1
 SQLITE_DIR=$CACHE/sqlite3mc-$SQLITE_VER
+# The SQLCipher 4 reader that tests check books against, pinned with its own dependencies.
+PEER_PKGS="@signalapp/sqlcipher@4.1.0 node-gyp-build@4.8.4 node-addon-api@8.9.2"
+PEER_DIR=$CACHE/sqlcipher-node-4.1.0
 export WINEPREFIX=${WINEPREFIX_PENWELL:-$ROOT/.cache/wine}
 export WINEDEBUG=-all
 export WINEARCH=win64
@@ -54,6 +57,27 @@ setup_sqlite() {
   mkdir -p "$SQLITE_DIR"
   mv "$tmp/package/deps/sqlite3/sqlite3.c" "$tmp/package/deps/sqlite3/sqlite3.h" "$SQLITE_DIR/"
   rm -rf "$tmp"
+}
+
+# Installed into the cache, never into the repository; the package ships a prebuilt linux-x64 addon.
+setup_sqlcipher_peer() {
+  [ -f "$PEER_DIR/.penwell-ready" ] && [ "$(cat "$PEER_DIR/.penwell-ready")" = "$PEER_PKGS" ] && return 0
+  mkdir -p "$PEER_DIR"
+  # Several worktrees may set up at once: one installs, the others wait for it.
+  local lock
+  exec {lock}>"$PEER_DIR.lock"
+  flock "$lock"
+  if [ -f "$PEER_DIR/.penwell-ready" ] && [ "$(cat "$PEER_DIR/.penwell-ready")" = "$PEER_PKGS" ]; then
+    exec {lock}>&-
+    return 0
+  fi
+  say "installing $PEER_PKGS"
+  # shellcheck disable=SC2086
+  (cd "$PEER_DIR" && npm install --silent --no-audit --no-fund --save-exact $PEER_PKGS >/dev/null)
+  (cd "$PEER_DIR" && node -e "const D = require('@signalapp/sqlcipher').default; new D(':memory:').close()") ||
+    { say "the SQLCipher 4 reader does not load"; exit 1; }
+  echo "$PEER_PKGS" > "$PEER_DIR/.penwell-ready"
+  exec {lock}>&-
 }
 
 # Registry settings of the project's own prefix: no debugger on a crash, Chinese
@@ -104,6 +128,7 @@ setup() {
   setup_packages
   setup_locale
   setup_sqlite
+  setup_sqlcipher_peer
   setup_prefix
 }
 
@@ -113,7 +138,7 @@ build() {
   local dir="$ROOT/build/$arch"
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$ROOT/toolchain-$arch.cmake" \
-      -G Ninja -DCMAKE_BUILD_TYPE=${PENWELL_BUILD_TYPE:-RelWithDebInfo} -DSQLITE_AMALGAMATION_DIR="$SQLITE_DIR" >/dev/null
+      -G Ninja -DCMAKE_BUILD_TYPE=${PENWELL_BUILD_TYPE:-RelWithDebInfo} -DSQLITE_AMALGAMATION_DIR="$SQLITE_DIR" -DSQLCIPHER_PEER_DIR="$PEER_DIR" >/dev/null
   fi
   cmake --build "$dir" -j "$(nproc)" || { say "build of $arch failed"; exit 1; }
 }

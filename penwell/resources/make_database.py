@@ -24,6 +24,8 @@ def main():
     db = sqlite3.connect(tmp, isolation_level=None)
     # A rollback journal: the program re-encrypts book files, which a write-ahead log would prevent.
     db.execute("PRAGMA journal_mode=DELETE")
+    # SQLCipher 4's page size: a book keyed from the template keeps its pages (a re-key cannot change it).
+    db.execute("PRAGMA page_size=4096")
     db.executescript(schema)
     if args.templates:
         db.execute("BEGIN")

@@ -11,8 +11,8 @@
 #endif
 
 // The bind-status callback of one download: posts progress to its window and keeps the
-// HTTP status of the response. It lives on the stack of DownloadFile; AddRef and Release
-// do nothing.
+// HTTP status and the announced length of the response. It lives on the stack of
+// DownloadFile; AddRef and Release do nothing.
 class CBindCallback : public IBindStatusCallback, public IHttpNegotiate {
 public:
     explicit CBindCallback(HWND progressWnd) : wnd_(progressWnd) {}
@@ -21,6 +21,9 @@ public:
     ULONG LastProgress() const { return lastProgress_; }
     ULONG LastMaximum() const { return lastMaximum_; }
     DWORD HttpStatus() const { return httpStatus_; }  // 0 until a response arrived
+    // The body's length from the response's Content-Length, -1 when the server sent none or
+    // the body is encoded (compressed), so that the saved file's size cannot be known.
+    long long ExpectedLength() const { return expectedLength_; }
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
@@ -44,14 +47,23 @@ private:
     ULONG lastProgress_ = 0;
     ULONG lastMaximum_ = 0;
     DWORD httpStatus_ = 0;
+    long long expectedLength_ = -1;
 };
+
+// The length that a block of HTTP response headers announces for the saved body: the
+// Content-Length value, or -1 when there is none, it is not a number, or a Content-Encoding
+// other than "identity" is given.
+long long ExpectedBodyLength(const wchar_t* headers);
 
 // The address with the cache-busting query "abc=<token>" joined by "?", or by "&" when the
 // address already has a query.
 std::wstring AddCacheBuster(const std::wstring& url, const std::wstring& token);
 
 // Fetches `url` into `localPath`, posting WM_PENWELL_DOWNLOADPROGRESS to `progressWnd` while
-// data arrives and once more at the end. True on success; a failed download or an HTTP
-// error status (400 and above) gives false and leaves no file that the download made.
+// data arrives and once more at the end. True only when the whole body is in `localPath`
+// afterwards: the data goes to a new file beside it first, which must exist (and have the
+// announced length, when the server gave one) before it replaces `localPath`. A failed
+// download, an HTTP error status (400 and above) or a target that cannot be written gives
+// false, leaves no file that the download made and leaves an existing `localPath` as it was.
 bool DownloadFile(const std::wstring& url, const std::wstring& localPath, const std::wstring& unused,
                   HWND progressWnd);

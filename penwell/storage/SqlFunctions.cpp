@@ -108,14 +108,19 @@ SqlStatement WndPosStatement(CSqlite& db, HWND wnd, const std::wstring& key, HWN
 bool QueryRows(CSqlite& db, const SqlStatement& statement, SqlRows& out, HWND owner, bool showError) {
     out.clear();
     if (!db.IsOpen()) return false;
-    if (!db.Query(statement.sql, statement.values)) {
-        if (showError) ShowSqlError(owner);
-        return false;
+    bool ok;
+    {
+        // The query and the copy of its rows form one sequence: another query in between would replace them.
+        TLockGuard guard(g_DbLock);
+        ok = db.Query(statement.sql, statement.values);
+        if (ok) {
+            std::vector<std::wstring> names;
+            db.GetColumnNames(names);
+            db.SelectColumns(names, out);
+        }
     }
-    std::vector<std::wstring> names;
-    db.GetColumnNames(names);
-    db.SelectColumns(names, out);
-    return true;
+    if (!ok && showError) ShowSqlError(owner);
+    return ok;
 }
 
 bool QueryFirstRow(CSqlite& db, const SqlStatement& statement, SqlRow& out, HWND owner, bool showError) {
@@ -295,5 +300,6 @@ bool LoadWndPos(CSqlite& db, HWND wnd, const std::wstring& key) {
 
 bool SetDbKey(CSqlite& db, const std::wstring& newPassword) {
     if (!db.IsOpen()) return false;
+    // From the key the connection holds; a failure leaves the file under that key.
     return db.ChangeKey(L"", newPassword);
 }

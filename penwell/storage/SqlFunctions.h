@@ -55,5 +55,6 @@ bool LoadWndPos(CSqlite& db, HWND wnd, const std::wstring& key);
 
 // Opens g_DiaryDb on the book file when closed and proves the password; a wrong one closes it again.
 bool OpenAndCheckDiaryDb(const std::wstring& path, const std::wstring& password);
-// Re-encrypts the connection's file with a new password; true when it opens with it.
+// Re-encrypts the connection's file from its current key to a new password; true when it opens with it,
+// and on false the file is still under the current key.
 bool SetDbKey(CSqlite& db, const std::wstring& newPassword);

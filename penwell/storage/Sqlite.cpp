@@ -21,7 +21,28 @@ bool Prepare(sqlite3* db, const std::wstring& sql, StmtOwner& out) {
            out.stmt != nullptr;
 }
 
+// Overwrites a password's bytes before its memory goes back to the heap.
+template <class Text>
+void Wipe(Text& text) {
+    if (!text.empty()) ::SecureZeroMemory(&text[0], text.size() * sizeof(text[0]));
+    text.clear();
+}
+
+// Selects the standard SQLCipher 4 format for every key and re-key of the connection: AES-256 with
+// 4096-byte pages, PBKDF2-HMAC-SHA512 key derivation and HMAC-SHA512 page checks, the salt alone in
+// front, so that any SQLCipher 4 tool opens a book with its password. They are set as the connection's
+// defaults because the library resets its per-call values after each key it makes.
+bool UseSqlCipher4(sqlite3* db) {
+    const int sqlcipher = sqlite3mc_cipher_index("sqlcipher");
+    return sqlcipher > 0 && sqlite3mc_config(db, "default:cipher", sqlcipher) == sqlcipher &&
+           sqlite3mc_config_cipher(db, "sqlcipher", "default:legacy", 4) == 4;
+}
+
+CSqlite::KeyProofSeam g_keyProofSeam = nullptr;
+
 }  // namespace
+
+void CSqlite::SetKeyProofSeam(KeyProofSeam seam) { g_keyProofSeam = seam; }
 
 CSqlite::CSqlite() = default;
 
@@ -48,13 +69,39 @@ void CSqlite::Close() {
         sqlite3_close(db_);
         db_ = nullptr;
     }
+    ForgetKey();
 }
+
+void CSqlite::ForgetKey() { Wipe(key_); }
 
 void CSqlite::ApplyKey(const std::wstring& password) {
     if (!db_ || password.empty()) return;
+    // Never a key in another format: without the SQLCipher 4 settings the file stays unread.
+    if (!UseSqlCipher4(db_)) return;
     std::string key = WideToUtf8(password);
-    sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
-    SecureZeroMemory(&key[0], key.size());
+    int rc = sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
+    Wipe(key);
+    if (rc != SQLITE_OK) return;
+    ForgetKey();
+    key_ = password;
+}
+
+bool CSqlite::Rekey(const std::wstring& password) {
+    if (!UseSqlCipher4(db_)) {
+        error_ = "the SQLCipher 4 settings cannot be selected";
+        return false;
+    }
+    std::string key = WideToUtf8(password);
+    int rc = sqlite3_rekey(db_, key.data(), static_cast<int>(key.size()));  // an empty key decrypts
+    Wipe(key);
+    if (rc != SQLITE_OK) {
+        // The library keeps the key it had when a re-key fails.
+        error_ = sqlite3_errmsg(db_);
+        return false;
+    }
+    ForgetKey();
+    key_ = password;
+    return true;
 }
 
 bool CSqlite::Exec(const char* sql) {
@@ -178,12 +225,16 @@ bool CSqlite::SelectColumns(const std::vector<std::wstring>& names, SqlRows& out
 bool CSqlite::WriteBlobFromFile(const std::wstring& sql, const std::wstring& blobParam, const std::wstring& file,
                                 const SqlValues& values) {
     if (!db_) return false;
+    // Read first, so that the buffer outlives the statement that binds it and no file is read under the lock.
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes)) return false;
+    // The write and the change count it is judged by form one sequence: another statement in between
+    // would lend its count, or open a transaction that would take this write along when rolled back.
+    TLockGuard guard(g_DbLock);
     StmtOwner st;
     if (!Prepare(db_, sql, st)) return false;
     int blobIndex = sqlite3_bind_parameter_index(st.stmt, WideToUtf8(blobParam).c_str());
     if (blobIndex <= 0 || !BindValues(st.stmt, values, blobIndex)) return false;
-    std::string bytes;
-    if (!ReadWholeFile(file, bytes)) return false;
     // A zero-byte file is an empty blob, not NULL.
     if (sqlite3_bind_blob(st.stmt, blobIndex, bytes.empty() ? "" : bytes.data(), static_cast<int>(bytes.size()),
                           SQLITE_STATIC) != SQLITE_OK)
@@ -208,30 +259,56 @@ bool CSqlite::ReadBlobToFile(const std::wstring& sql, int column, const std::wst
     return false;
 }
 
+bool CSqlite::ReadsSchema() { return Query(L"select * from sqlite_master "); }
+
 bool CSqlite::CheckKey(const std::wstring& password) {
     if (!db_) return false;
     // A zero-byte file reads as an empty plain database with any key: that proves nothing.
     if (FileSize(path_) <= 0) return false;
     ApplyKey(password);
-    return Query(L"select * from sqlite_master ");
+    return ReadsSchema();
+}
+
+// A file proves a password when a connection of its own reads it with that password, and this
+// connection goes on reading it.
+bool CSqlite::ProveKey(const std::wstring& password) {
+    if (g_keyProofSeam && !g_keyProofSeam(password)) {
+        error_ = "the re-keyed file did not open with its password";
+        return false;
+    }
+    CSqlite probe;
+    if (!probe.Open(path_, L"")) {
+        error_ = "the re-keyed file cannot be opened";
+        return false;
+    }
+    // A lock that another connection holds for a moment does not fail the proof.
+    sqlite3_busy_timeout(probe.db_, 2000);
+    if (!probe.CheckKey(password)) {
+        error_ = probe.error_;
+        return false;
+    }
+    probe.Close();
+    return ReadsSchema();
 }
 
 bool CSqlite::ChangeKey(const std::wstring& oldPassword, const std::wstring& newPassword) {
     if (!db_) return false;
-    ApplyKey(oldPassword);
-    std::string key = WideToUtf8(newPassword);
-    int rc = sqlite3_rekey(db_, key.data(), static_cast<int>(key.size()));
-    SecureZeroMemory(&key[0], key.size());
-    if (rc != SQLITE_OK) {
-        error_ = sqlite3_errmsg(db_);
-        return false;
+    // The re-key, its proof and a rollback are one sequence: no other statement comes between them.
+    TLockGuard guard(g_DbLock);
+    if (!oldPassword.empty()) ApplyKey(oldPassword);
+    // Only a key that reads the file is re-keyed from: it is the key a failure returns the file to.
+    if (!ReadsSchema()) return false;
+    std::wstring held = key_;
+    bool ok = Rekey(newPassword) && ProveKey(newPassword);
+    if (!ok && key_ != held) {
+        // Re-keyed but not proven: back to the held key, proven in its turn. When even the way back
+        // fails, the result says truthfully whether the file opens with the new password.
+        std::string why = error_;
+        if (Rekey(held) && ProveKey(held))
+            error_ = why;
+        else if (key_ != held)
+            ok = ProveKey(newPassword);
     }
-    // Prove the new key on a fresh connection; put the old key back when it does not open the file.
-    CSqlite probe;
-    if (probe.Open(path_, newPassword) && probe.CheckKey(newPassword)) return CheckKey(newPassword);
-    probe.Close();
-    std::string old = WideToUtf8(oldPassword);
-    sqlite3_rekey(db_, old.data(), static_cast<int>(old.size()));
-    SecureZeroMemory(&old[0], old.size());
-    return false;
+    Wipe(held);
+    return ok;
 }

@@ -1,4 +1,4 @@
-// One connection to one SQLite file, with the book's password as encryption key.
+// One connection to one SQLite file, with the book's password as encryption key (SQLCipher 4 format).
 #pragma once
 #include <string>
 #include <vector>
@@ -40,7 +40,13 @@ public:
                         const SqlValues& values = SqlValues());
 
     bool CheckKey(const std::wstring& password);
+    // Re-encrypts the file from the key the connection holds (oldPassword, when given, is applied first).
+    // True when the file opens with the new password; on false the file is still under the held key.
     bool ChangeKey(const std::wstring& oldPassword, const std::wstring& newPassword);
+
+    // Test seam: asked before each proof that a re-keyed file opens with a password; false fails the proof.
+    using KeyProofSeam = bool (*)(const std::wstring& password);
+    static void SetKeyProofSeam(KeyProofSeam seam);
 
     const SqlRows& Rows() const { return rows_; }
     const std::string& LastError() const { return error_; }
@@ -51,10 +57,15 @@ private:
     bool RunStatement(const SqlStatement& statement);
     static bool BindValues(sqlite3_stmt* stmt, const SqlValues& values, int skipIndex);
     void ApplyKey(const std::wstring& password);
+    bool Rekey(const std::wstring& password);
+    bool ReadsSchema();
+    bool ProveKey(const std::wstring& password);
+    void ForgetKey();
 
     sqlite3* db_ = nullptr;
     SqlRows rows_;
     std::vector<std::wstring> columns_;
     std::string error_;
     std::wstring path_;
+    std::wstring key_;  // the password the connection's key was last made from; "" for a plain file
 };

@@ -6,6 +6,16 @@
 #include <atomic>
 #include <string>
 
+// Removes a folder with everything in it, silently.
+inline void RemoveTree(const std::wstring& folder) {
+    std::wstring from = folder + L'\0';
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    ::SHFileOperationW(&op);
+}
+
 class TempDir {
 public:
     TempDir() {
@@ -19,14 +29,7 @@ public:
                     std::to_wstring(::GetTickCount64()) + L"_" + std::to_wstring(counter++);
         } while (!::CreateDirectoryW(path_.c_str(), nullptr) && ::GetLastError() == ERROR_ALREADY_EXISTS);
     }
-    ~TempDir() {
-        std::wstring from = path_ + L'\0';
-        SHFILEOPSTRUCTW op = {};
-        op.wFunc = FO_DELETE;
-        op.pFrom = from.c_str();
-        op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-        ::SHFileOperationW(&op);
-    }
+    ~TempDir() { RemoveTree(path_); }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::wstring& Path() const { return path_; }

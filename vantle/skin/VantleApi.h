@@ -106,6 +106,18 @@ VANTLE_API void TCtrlDrawMin(HWND wnd, DWORD argb);
 VANTLE_API void TCtrlSetTextLeftPos(HWND wnd, int x);
 VANTLE_API void TCtrlUpdateDrawPos(HWND wnd);
 
+// Move and resize grips (ordinals 15, 16, 1013); nothing for a window without them. clientDrag: a left
+// press in the client area drags the window; gripsOverClient: the frame also shows over the client area;
+// onlyShow: the frame only shows and lets the mouse through; other: the window that a move of this child
+// moves instead.
+VANTLE_API void TSubMoveSizeClientMove(HWND wnd, BOOL clientDrag, BOOL gripsOverClient);
+VANTLE_API void TSubMoveSizeOnlyShow(HWND wnd, BOOL onlyShow);
+VANTLE_API void TWndMoveMapHWnd(HWND wnd, HWND other);
+
+// Auto-fit: moves and sizes the window to the union of all its children, which keep their places on the
+// screen (ordinal 1015).
+VANTLE_API void TWndAdapReset(HWND wnd);
+
 // Drop shadow: the blur radius of the window's shadow, used from its next build (ordinal 17).
 VANTLE_API void TSubShadowSetRadius(HWND wnd, int radius);
 

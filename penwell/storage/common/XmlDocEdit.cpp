@@ -70,7 +70,7 @@ const wchar_t* const kLatin1[96] = {
     L"uuml", L"yacute", L"thorn", L"yuml",
 };
 
-// Value of a reference name (without "&" and ";"), 0 when it names nothing.
+// Value of a reference name (without "&" and ";"), 0 when it names no character.
 unsigned ReferenceValue(const wchar_t* name, int len) {
     if (len >= 2 && name[0] == L'#') {
         bool hex = name[1] == L'x' || name[1] == L'X';
@@ -87,6 +87,8 @@ unsigned ReferenceValue(const wchar_t* name, int len) {
             value = value * (hex ? 16 : 10) + d;
             if (value > 0x10FFFF) return 0;
         }
+        // Surrogate code points are not characters: such a reference stays as written.
+        if (value >= 0xD800 && value <= 0xDFFF) return 0;
         return static_cast<unsigned>(value);
     }
     for (int i = 0; i < 96; ++i)

@@ -64,7 +64,7 @@ TEST_F(ConfFileTest, ValuesRoundTripAndLeaveEachOtherAlone) {
     const Case cases[] = {
         {L"C:\\Users\\张三\\我的 日记\\", L"我的日记"},
         {L"D:\\R&D <新>\\\"引号\"\\", L"a&b<c>"},
-        {L"Z:\\plain\\", L"book"},
+        {L"E:\\plain\\", L"book"},
         {L"", L""},
     };
     for (const Case& c : cases) {

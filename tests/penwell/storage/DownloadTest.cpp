@@ -1,5 +1,6 @@
 // Downloads from a small HTTP server on 127.0.0.1 run by the test itself: progress, HTTP errors,
-// refused connections, the cache-busting query and the callback's interfaces.
+// refused connections, cut-off bodies, targets that cannot be written, the cache-busting query
+// and the callback's interfaces.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "CodePage.h"
 #include "Download.h"
 #include "FileIo.h"
 #include "Raii.h"
@@ -24,7 +26,8 @@ struct SocketTraits {
 };
 using Socket = raii::Owner<SOCKET, SocketTraits>;
 
-// Serves "/file.bin" with a length, "/nolength.bin" without one, anything else as 404.
+// Serves "/file.bin" with a length, "/nolength.bin" without one, "/short.bin" with the length
+// of the body but only its first half, anything else as 404.
 class HttpServer {
 public:
     explicit HttpServer(std::string body) : body_(std::move(body)) {
@@ -91,6 +94,10 @@ private:
                            std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
             else if (path == "/nolength.bin")
                 response = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n" + body_;
+            else if (path == "/short.bin")
+                response = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                           std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" +
+                           body_.substr(0, body_.size() / 2);
             else
                 response = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 22\r\n"
                            "Connection: close\r\n\r\n<html>missing</html>\r\n";
@@ -274,4 +281,129 @@ TEST(DownloadTest, RefusedConnectionFailsAndLeavesNoFile) {
     ASSERT_EQ(1u, run.progress.size());
     EXPECT_EQ(0u, run.progress[0].received);
     EXPECT_EQ(0, run.progress[0].total);
+}
+
+TEST(DownloadTest, ResponseHeadersGiveTheExpectedLength) {
+    const struct {
+        const wchar_t* headers;
+        long long length;
+    } cases[] = {
+        {L"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 1234\r\n\r\n", 1234},
+        {L"HTTP/1.1 200 OK\r\ncontent-length:0\r\n", 0},
+        {L"HTTP/1.1 200 OK\r\nCONTENT-LENGTH: \t 77 \r\n", 77},
+        {L"HTTP/1.1 200 OK\nContent-Length: 5", 5},
+        {L"HTTP/1.1 200 OK\r\nContent-Length: 9\r\nContent-Encoding: identity\r\n", 9},
+        {L"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n", -1},
+        {L"HTTP/1.1 200 OK\r\nContent-Length: 12x\r\n", -1},
+        {L"HTTP/1.1 200 OK\r\nContent-Length: -3\r\n", -1},
+        {L"HTTP/1.1 200 OK\r\nContent-Length:\r\n", -1},
+        {L"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n", -1},
+        {L"HTTP/1.1 200 OK\r\nContent-Length: 40\r\nContent-Encoding: gzip\r\n", -1},
+        {L"HTTP/1.1 200 OK\r\nX-Content-Length: 40\r\n", -1},
+        {L"", -1},
+        {nullptr, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.length, ExpectedBodyLength(c.headers)) << (c.headers ? WideToUtf8(c.headers) : "null");
+    }
+}
+
+TEST(DownloadTest, CutOffBodyFailsAndLeavesNoFile) {
+    HttpServer server(Body(300 * 1024));
+    TempDir dir;
+    const std::wstring path = dir.File(L"setup.exe");
+    DownloadRun run = RunDownload(server.Url(L"/short.bin"), path);
+    EXPECT_FALSE(run.result);
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(run.progress.empty());
+}
+
+TEST(DownloadTest, NewFileReplacesAnExistingOne) {
+    const std::string body = Body(20 * 1024);
+    HttpServer server(body);
+    TempDir dir;
+    const std::wstring path = dir.File(L"update.xml");
+    ASSERT_TRUE(WriteWholeFile(path, "old feed", 8));
+    EXPECT_TRUE(RunDownload(server.Url(L"/file.bin"), path).result);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_TRUE(bytes == body) << bytes.size();
+}
+
+// Whatever goes wrong, an existing file at the target keeps its content, and the download
+// leaves nothing else behind in the folder.
+TEST(DownloadTest, FailuresLeaveAnExistingFileAsItWas) {
+    HttpServer server(Body(64 * 1024));
+    for (const wchar_t* what : {L"/missing.exe", L"/short.bin"}) {
+        SCOPED_TRACE(WideToUtf8(what));
+        TempDir dir;
+        const std::wstring path = dir.File(L"setup.exe");
+        ASSERT_TRUE(WriteWholeFile(path, "previous", 8));
+        EXPECT_FALSE(RunDownload(server.Url(what), path).result);
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(path, bytes));
+        EXPECT_TRUE(bytes == "previous") << bytes.size() << " bytes";
+        WIN32_FIND_DATAW fd;
+        HANDLE find = ::FindFirstFileW(dir.File(L"*").c_str(), &fd);
+        ASSERT_NE(INVALID_HANDLE_VALUE, find);
+        int files = 0;
+        do {
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
+        } while (::FindNextFileW(find, &fd));
+        ::FindClose(find);
+        EXPECT_EQ(1, files);
+    }
+}
+
+// The download routine answers S_OK for a target that it could not write; the download
+// still reports failure, and what was at the target before stays there.
+TEST(DownloadTest, UnwritableTargetFails) {
+    HttpServer server(Body(40 * 1024));
+    ASSERT_NE(0, server.Port());
+    struct Case {
+        const char* name;
+        std::wstring (*prepare)(const TempDir& dir, raii::File& held);  // gives the target
+    };
+    const Case cases[] = {
+        {"folder that does not exist", [](const TempDir& dir, raii::File&) { return dir.File(L"no such folder\\setup.exe"); }},
+        {"target is a folder",
+         [](const TempDir& dir, raii::File&) {
+             std::wstring path = dir.File(L"setup.exe");
+             ::CreateDirectoryW(path.c_str(), nullptr);
+             return path;
+         }},
+        {"read-only file",
+         [](const TempDir& dir, raii::File&) {
+             std::wstring path = dir.File(L"setup.exe");
+             WriteWholeFile(path, "previous", 8);
+             ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+             return path;
+         }},
+        {"file held open without sharing",
+         [](const TempDir& dir, raii::File& held) {
+             std::wstring path = dir.File(L"setup.exe");
+             WriteWholeFile(path, "previous", 8);
+             held.reset(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+             return path;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        raii::File held;
+        const std::wstring path = c.prepare(dir, held);
+        const bool existed = FileExists(path);
+        DownloadRun run = RunDownload(server.Url(L"/file.bin"), path);
+        held.reset();
+        EXPECT_FALSE(run.result);
+        EXPECT_FALSE(run.progress.empty());
+        if (existed) {
+            std::string bytes;
+            EXPECT_TRUE(ReadWholeFile(path, bytes));
+            EXPECT_TRUE(bytes == "previous") << bytes.size() << " bytes";
+            ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        } else {
+            EXPECT_FALSE(FileExists(path));
+        }
+    }
 }

@@ -7,8 +7,6 @@
 
 #include "TempDir.h"
 
-// PENWELL_PROGRAM_DIR is a Unix path; Wine maps it through the drive Z:.
-
 // A copy of a shipped file in the test's own folder, so that tests never change the build's files.
 inline std::wstring CopyShipped(const TempDir& dir, const std::wstring& name, const std::wstring& as = L"") {
     std::wstring to = dir.File(as.empty() ? name : as);

@@ -6,25 +6,18 @@
 
 #include "CodePage.h"
 #include "FileIo.h"
+#include "RawBooks.h"
 #include "Sqlite.h"
 #include "TempDir.h"
 
 namespace {
 
-// Creates a database file with the raw API, as the build does for the shipped templates.
+// Creates a database file with the raw API, plain or in the SQLCipher 4 format that books have.
 void CreateDb(const std::wstring& path, const std::string& key, const char* schema) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(WideToUtf8(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr));
-    if (!key.empty()) sqlite3_key(db, key.data(), static_cast<int>(key.size()));
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, schema, nullptr, nullptr, nullptr));
-    sqlite3_close(db);
+    CreateRawDb(path, key.empty() ? RawFormat::Plain : RawFormat::SqlCipher4, key, schema);
 }
 
-std::string Head(const std::wstring& path, size_t n) {
-    std::string bytes;
-    ReadWholeFile(path, bytes);
-    return bytes.substr(0, n);
-}
+std::string Head(const std::wstring& path, size_t n) { return FileHead(path, n); }
 
 const char* kSchema =
     "create table T_Item(ID integer primary key autoincrement, Idt text unique, Name text, Num integer, Data blob);";

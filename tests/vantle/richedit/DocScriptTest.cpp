@@ -60,7 +60,7 @@ struct ScriptRun {
             return "drag";
         }
         if (op < 72) {
-            doc.InsertImage(L"Z:\\no\\picture.png", &view, 10 + rnd.Below(30), 10 + rnd.Below(30));
+            doc.InsertImage(MissingFile(L"no\\picture.png"), &view, 10 + rnd.Below(30), 10 + rnd.Below(30));
             return "picture";
         }
         if (op < 74) {
@@ -139,7 +139,7 @@ TEST(DocScriptTest, UndoAllAndRedoAllOverRandomScripts) {
             TDoc doc(&run.view);
             // A stored text that cannot be undone.
             doc.InsertString(L"first line\r\nsecond www.a.cn\r\n", &run.view);
-            doc.InsertImage(L"Z:\\no\\picture.png", &run.view, 20, 20);
+            doc.InsertImage(MissingFile(L"no\\picture.png"), &run.view, 20, 20);
             doc.InsertString(L"third", &run.view);
             doc.KeepUndoFloor();
             ASSERT_TRUE(DocIsSound(doc));

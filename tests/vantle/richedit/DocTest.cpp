@@ -338,7 +338,7 @@ TEST_F(DocTest, TextReadBack) {
     Select(0, 5, 1, 2);
     EXPECT_EQ(std::wstring(L"fg\rhi"), doc->GetSelText());
     Place(1, 3);
-    Op([&] { doc->InsertImage(L"Z:\\no\\picture.png", &view, 20, 20); });
+    Op([&] { doc->InsertImage(MissingFile(L"no\\picture.png"), &view, 20, 20); });
     EXPECT_EQ(std::wstring(L"abcdefg\rhij"), doc->GetText()) << "a picture gives no text";
 }
 
@@ -483,7 +483,7 @@ TEST_F(DocTest, ParagraphIcons) {
 
 TEST_F(DocTest, PictureResize) {
     Type(L"ab");
-    Op([&] { doc->InsertImage(L"Z:\\no\\picture.png", &view, 20, 20); });
+    Op([&] { doc->InsertImage(MissingFile(L"no\\picture.png"), &view, 20, 20); });
     TDocPos at = {0, 2, 0};
     size_t n = doc->history.commands.size();
     Op([&] { EXPECT_FALSE(doc->ResizeImage(at, FALSE, 20, 20)); });
@@ -499,7 +499,7 @@ TEST_F(DocTest, PictureResize) {
 
 TEST_F(DocTest, DrawingSelectionCaretAndLinks) {
     Type(L"ab");
-    Op([&] { doc->InsertImage(L"Z:\\no\\picture.png", &view, 20, 20); });
+    Op([&] { doc->InsertImage(MissingFile(L"no\\picture.png"), &view, 20, 20); });
     RECT area = {0, 0, 500, 500};
     Select(0, 2, 0, 3);
     doc->Draw(&view, nullptr, area, 0, 0);
@@ -555,7 +555,7 @@ TEST_F(DocTest, SizesAndWrap) {
 
 TEST_F(DocTest, PicturesUnderThePointAndAlignment) {
     Type(L"ab");
-    Op([&] { doc->InsertImage(L"Z:\\no\\picture.png", &view, 20, 20); });
+    Op([&] { doc->InsertImage(MissingFile(L"no\\picture.png"), &view, 20, 20); });
     RECT r = {};
     const TGlyphParagraph& p = doc->paragraphs[0];
     RECT expected;

@@ -13,6 +13,7 @@
 #include "GlyphChar.h"
 #include "GlyphImage.h"
 #include "GlyphRow.h"
+#include "ProgramDir.h"
 #include "View.h"
 
 inline bool operator==(const RECT& a, const RECT& b) {
@@ -87,7 +88,7 @@ public:
         TGlyphList list;
         for (wchar_t ch : text) {
             if (ch == 1)
-                owned_.emplace_back(new TGlyphImage(L"Z:\\no\\such\\picture.png", view_, 20, 20));
+                owned_.emplace_back(new TGlyphImage(MissingFile(L"no\\such\\picture.png"), view_, 20, 20));
             else
                 owned_.emplace_back(new TGlyphChar(ch, format ? format : TestFormat(), view_));
             list.push_back(owned_.back().get());

@@ -113,11 +113,11 @@ TEST(GlyphImageTest, PictureDataGivesTheFileAsHex) {
     EXPECT_EQ(60, natural.cx);  // from the surface's entry
 
     struct Case {
-        const wchar_t* path;
+        std::wstring path;
         const wchar_t* ext;
     } cases[] = {
-        {L"Z:\\missing\\a.JPG", L"JPG"},
-        {L"Z:\\dir.v2\\noext", L"v2\\noext"},
+        {MissingFile(L"a.JPG"), L"JPG"},
+        {MissingFile(L"dir.v2\\noext"), L"v2\\noext"},
         {L"noext", L"noext"},
     };
     for (const Case& c : cases) {
@@ -132,7 +132,7 @@ TEST(GlyphImageTest, PictureDataGivesTheFileAsHex) {
 
 TEST(GlyphImageTest, PictureSizeChangesMoveTheCacheEntry) {
     FakeView view;
-    TGlyphImage pic(L"Z:\\p.png", &view, 10, 10);
+    TGlyphImage pic(MissingFile(L"p.png"), &view, 10, 10);
     pic.SetSize(20, 30);
     EXPECT_EQ(1, view.released);
     EXPECT_EQ(20, pic.width);

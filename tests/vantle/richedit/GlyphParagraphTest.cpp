@@ -237,7 +237,7 @@ TEST_F(GlyphParagraphTest, TextCountsAPictureAsOneSpace) {
 TEST_F(GlyphParagraphTest, IconIndentsTheRowsAndStandsOnTheFirstBaseline) {
     TGlyphParagraph p = Make(L"abcdefgh\r", 51);  // 5 a row, then 3 with the icon's indent
     ASSERT_EQ(2u, p.rows.size());
-    TGlyphImage icon(L"Z:\\icon.png", &view, 18, 18);
+    TGlyphImage icon(MissingFile(L"icon.png"), &view, 18, 18);
     EXPECT_TRUE(p.SetIcon(&icon));
     EXPECT_FALSE(p.SetIcon(&icon));
     for (const TGlyphRow& r : p.rows) EXPECT_EQ(21, r.x);
@@ -246,7 +246,7 @@ TEST_F(GlyphParagraphTest, IconIndentsTheRowsAndStandsOnTheFirstBaseline) {
     int b = p.rows[0].baseline;
     EXPECT_EQ(b >= 18 ? b - 18 : -((18 - b) / 2), icon.y);
     EXPECT_EQ(21, p.CaretPoint(0, 0).x);
-    TGlyphImage tall(L"Z:\\icon.png", &view, 18, b + 6);
+    TGlyphImage tall(MissingFile(L"icon.png"), &view, 18, b + 6);
     EXPECT_TRUE(p.SetIcon(&tall));
     EXPECT_EQ(-3, tall.y);  // taller than the baseline: rises above the paragraph's top by half the rest
     EXPECT_TRUE(p.SetIcon(nullptr));

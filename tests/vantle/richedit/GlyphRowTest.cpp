@@ -120,7 +120,7 @@ TEST_F(GlyphRowTest, MetricsShareOneBaselineAndTheFactorAddsEqualSpace) {
     TFormatChar* def = DefaultRowFormat();
     TGlyphRow pic(&view);
     FillRow(pic, L"", 100);
-    TGlyphImage tall(L"Z:\\none.png", &view, 30, 40);
+    TGlyphImage tall(MissingFile(L"none.png"), &view, 30, 40);
     TGlyphList pending{&tall};
     int hit = 0;
     pic.Fill(pending, {}, &hit, 0, -1);
@@ -129,7 +129,7 @@ TEST_F(GlyphRowTest, MetricsShareOneBaselineAndTheFactorAddsEqualSpace) {
     EXPECT_EQ(0, tall.y);
     EXPECT_EQ(def->descent, pic.maxDescent);
 
-    TGlyphImage small(L"Z:\\none.png", &view, 30, 17);
+    TGlyphImage small(MissingFile(L"none.png"), &view, 30, 17);
     TGlyphRow doubled(&view);
     doubled.factor = 2.0f;
     doubled.width = 100;

@@ -18,9 +18,9 @@ struct Export {
     int ordinal;
 };
 
-std::vector<Export> ReadDefFile(const std::string& path) {
+std::vector<Export> ReadDefFile(const std::wstring& path) {
     std::vector<Export> out;
-    std::ifstream in(path);
+    std::ifstream in(path.c_str());
     std::regex line(R"(^\s*([A-Za-z_][A-Za-z0-9_]*)\s+@(\d+)\s+NONAME\b)");
     std::string text;
     while (std::getline(in, text)) {
@@ -33,7 +33,7 @@ std::vector<Export> ReadDefFile(const std::string& path) {
 }  // namespace
 
 TEST(ExportTableTest, EveryDefEntryResolvesByOrdinalOnly) {
-    std::vector<Export> table = ReadDefFile(std::string(PENWELL_SOURCE_DIR) + "/vantle/skin/Vantle.def");
+    std::vector<Export> table = ReadDefFile(ProgramDirFile(L"testdata\\Vantle.def"));
     ASSERT_GT(table.size(), 50u);
     raii::Module vantle(::LoadLibraryW(ProgramDirFile(L"Vantle.dll").c_str()));
     ASSERT_TRUE(vantle);

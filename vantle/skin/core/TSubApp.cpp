@@ -5,6 +5,9 @@
 
 #include "TSub.h"
 #include "TSubHdc.h"
+#include "TSubAdap.h"
+#include "TSubBB.h"
+#include "TSubMoveSize.h"
 #include "TSubShadow.h"
 #include "TWnd.h"
 
@@ -53,10 +56,10 @@ struct BehaviourRow {
 BehaviourRow g_behaviourRows[] = {
     {1, NewPlainSub},
     {2, NewSubHdc},
-    {8, nullptr},    // TSubMoveSize
+    {8, NewSubMoveSize},
     {4, NewSubShadow},
-    {32, nullptr},   // TSubAdap
-    {64, nullptr},   // TSubBB
+    {32, NewSubAdap},
+    {64, NewSubBB},
     {128, nullptr},  // TSubTipS
 };
 

@@ -74,6 +74,12 @@ RECT* TToParentRect(RECT* out, HWND wnd) {
     return out;
 }
 
+RECT WindowScreenRect(HWND wnd) {
+    RECT r = {};
+    ::GetWindowRect(wnd, &r);
+    return r;
+}
+
 RECT TUnionRect(RECT a, RECT b) {
     bool emptyA = ::IsRectEmpty(&a), emptyB = ::IsRectEmpty(&b);
     if (emptyA && emptyB) return RECT{};

@@ -5,6 +5,9 @@
 // The reverse of TScreenToClient: the top-left corner from client to screen coordinates, size kept.
 void TClientToScreen(RECT* rect, HWND wnd);
 
+// The window's rectangle in screen coordinates; empty when it is no window.
+RECT WindowScreenRect(HWND wnd);
+
 // Both empty: an all-zero rectangle; one empty: the other; otherwise the smallest rectangle holding both.
 RECT TUnionRect(RECT a, RECT b);
 

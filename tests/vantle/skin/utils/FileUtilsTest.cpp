@@ -3,7 +3,11 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "CodePage.h"
+#include "DeletableFolder.h"
+#include "ScratchRoots.h"
 #include "TempDir.h"
 #include "VantleApi.h"
 
@@ -79,6 +83,133 @@ TEST(FileUtils, DeleteDirRemovesLinkedFoldersWithoutEmptyingTheirTarget) {
         GTEST_SKIP() << "no directory links on this system";
     TDeleteDir(root.c_str(), FALSE);
     EXPECT_TRUE(Exists(target + L"\\precious.txt"));
+}
+
+TEST(FileUtils, DeletableFoldersAreAbsoluteAndBelowTheirRoot) {
+    const struct {
+        const wchar_t* folder;
+        const wchar_t* resolved;  // null: refused
+    } cases[] = {
+        {L"C:\\x", L"C:\\x"},
+        {L"c:\\x\\y\\", L"c:\\x\\y"},
+        {L"C:/x/y", L"C:\\x\\y"},
+        {L"C:\\x\\y\\..", L"C:\\x"},
+        {L"C:\\x\\.\\y", L"C:\\x\\y"},
+        {L"\\\\server\\share\\x", L"\\\\server\\share\\x"},
+        {L"//server/share/x/", L"\\\\server\\share\\x"},
+        {L"\\\\?\\C:\\x", L"\\\\?\\C:\\x"},
+        {L"\\\\?\\UNC\\server\\share\\x", L"\\\\?\\UNC\\server\\share\\x"},
+        // Drive roots.
+        {L"C:\\", nullptr},
+        {L"C:/", nullptr},
+        {L"C:\\\\", nullptr},
+        {L"D:\\.", nullptr},
+        {L"C:\\x\\..", nullptr},
+        {L"C:\\x\\..\\", nullptr},
+        {L"C:\\x\\..\\..\\..", nullptr},
+        {L"\\\\?\\C:\\", nullptr},
+        {L"\\\\?\\C:", nullptr},
+        {L"\\\\?\\C:\\x\\..", nullptr},
+        {L"\\\\.\\C:\\", nullptr},
+        {L"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\", nullptr},
+        // Share roots.
+        {L"\\\\server\\share", nullptr},
+        {L"\\\\server\\share\\", nullptr},
+        {L"//server/share", nullptr},
+        {L"\\\\server\\share\\x\\..", nullptr},
+        {L"\\\\server", nullptr},
+        {L"\\\\server\\", nullptr},
+        {L"\\\\?\\UNC\\server\\share", nullptr},
+        {L"\\\\?\\UNC\\server\\share\\", nullptr},
+        {L"\\\\", nullptr},
+        // Not absolute.
+        {L"x", nullptr},
+        {L"x\\y", nullptr},
+        {L".\\x", nullptr},
+        {L"..\\x", nullptr},
+        {L".", nullptr},
+        {L"\\x\\y", nullptr},
+        {L"/x/y", nullptr},
+        {L"C:x", nullptr},
+        {L"C:", nullptr},
+        {L"", nullptr},
+        {nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder ? WideToUtf8(c.folder) : "null");
+        std::wstring resolved = L"left over";
+        EXPECT_EQ(c.resolved != nullptr, ResolveDeletableFolder(c.folder, resolved));
+        EXPECT_EQ(c.resolved ? c.resolved : L"", resolved);
+    }
+}
+
+TEST(FileUtils, DeleteDirTakesTheVerbatimForm) {
+    TempDir tmp;
+    MakeTree(tmp.File(L"tree"));
+    TDeleteDir((L"\\\\?\\" + tmp.File(L"tree")).c_str(), TRUE);
+    EXPECT_FALSE(Exists(tmp.File(L"tree")));
+    EXPECT_TRUE(Exists(tmp.Path()));
+}
+
+// A folder named by a relative path is left alone, however the path is written.
+TEST(FileUtils, DeleteDirRefusesPathsThatAreNotAbsolute) {
+    TempDir tmp;
+    MakeTree(tmp.File(L"rel"));
+    wchar_t saved[MAX_PATH];
+    ASSERT_NE(0u, ::GetCurrentDirectoryW(MAX_PATH, saved));
+    ASSERT_TRUE(::SetCurrentDirectoryW(tmp.Path().c_str()));
+    ASSERT_EQ(L':', tmp.Path()[1]);
+    const std::wstring driveRelative = tmp.Path().substr(0, 2) + L"rel";      // "C:rel"
+    const std::wstring rootRelative = tmp.Path().substr(2) + L"\\rel";      // "\\users\\...\\rel"
+    for (const std::wstring& folder : {std::wstring(L"rel"), std::wstring(L".\\rel"), std::wstring(L"rel\\"),
+                                       std::wstring(L"rel/sub/.."), driveRelative, rootRelative}) {
+        SCOPED_TRACE(WideToUtf8(folder));
+        TDeleteDir(folder.c_str(), TRUE);
+        TDeleteDir(folder.c_str(), FALSE);
+        EXPECT_TRUE(Exists(tmp.File(L"rel\\a.txt")));
+        EXPECT_TRUE(Exists(tmp.File(L"rel\\sub\\深层\\c")));
+    }
+    ::SetCurrentDirectoryW(saved);
+    TDeleteDir(tmp.File(L"rel").c_str(), TRUE);  // the same folder, named absolutely
+    EXPECT_FALSE(Exists(tmp.File(L"rel")));
+}
+
+// A tree and a file on a root: every spelling of the root leaves them alone; a folder on the
+// root is deleted.
+void ExpectRootRefused(const std::wstring& root, const std::vector<std::wstring>& spellings) {
+    MakeTree(root + L"\\tree");
+    Touch(root + L"\\top.txt");
+    ASSERT_TRUE(Exists(root + L"\\tree\\sub\\b.dat"));
+    for (const std::wstring& folder : spellings) {
+        SCOPED_TRACE(WideToUtf8(folder));
+        for (BOOL removeSelf : {FALSE, TRUE}) TDeleteDir(folder.c_str(), removeSelf);
+        EXPECT_TRUE(Exists(root + L"\\top.txt"));
+        EXPECT_TRUE(Exists(root + L"\\tree\\sub\\b.dat"));
+    }
+    TDeleteDir((root + L"\\tree").c_str(), TRUE);
+    EXPECT_FALSE(Exists(root + L"\\tree"));
+    EXPECT_TRUE(Exists(root + L"\\top.txt"));
+}
+
+// On a drive of the test's own whose root is a temporary folder.
+TEST(FileUtils, DeleteDirRefusesADriveRoot) {
+    scratch::Drive drive;
+    if (drive.Root().empty()) GTEST_SKIP() << "no drive letter can be defined here";
+    const std::wstring root = drive.Root();  // "X:"
+    ExpectRootRefused(root, {root + L"\\", root + L"/", root, root + L"\\tree\\..", root + L"\\tree\\..\\",
+                             root + L"\\.", L"\\\\?\\" + root + L"\\", L"\\\\.\\" + root + L"\\"});
+    EXPECT_TRUE(Exists(drive.Folder().File(L"top.txt")));  // the drive's root is that folder
+}
+
+// On a share of the test's own: \\server\share, with or without its backslash.
+TEST(FileUtils, DeleteDirRefusesAShareRoot) {
+    scratch::Share share;
+    if (share.Root().empty()) GTEST_SKIP() << "no share of the test's own can be made here";
+    const std::wstring root = share.Root();  // "\\\\server\\share"
+    std::wstring forward = root;
+    for (wchar_t& c : forward) c = c == L'\\' ? L'/' : c;
+    ExpectRootRefused(root, {root, root + L"\\", forward, forward + L"/", root + L"\\tree\\..",
+                             L"\\\\?\\UNC\\" + root.substr(2) + L"\\"});
 }
 
 std::wstring OwnPath() {
