@@ -530,39 +530,61 @@ TEST_F(RichEditTest, AnimatedGifScrolledIntoViewKeepsChangingFrames) {
     EXPECT_EQ(0, sent.Count(TM_INVALIDATE));
 }
 
-TEST_F(RichEditTest, CtrlClickOpensTheLinkThroughTheShellSeam) {
-    TRichEdit* e = Editor(RECT{10, 10, 460, 210});
-    ASSERT_TRUE(e);
-    ShellCalls shell;
-    e->InsertText(L"see www.Example.com/Diary now\r\nand https://Example.org/Q?a=B too");
-    ASSERT_FALSE(e->document.paragraphs[0].links.empty());
-    ASSERT_FALSE(e->document.paragraphs[1].links.empty());
-    struct Case {
-        int para;
-        int index;  // a character of the link
-        UINT keys;
-        bool ctrlState;
-        const wchar_t* expected;  // null: the shell is not called
-    } cases[] = {
-        {0, 6, MK_CONTROL, true, L"open http://www.Example.com/Diary"},
-        {1, 8, MK_CONTROL, true, L"open https://Example.org/Q?a=B"},
-        {0, 6, 0, false, nullptr},          // no Ctrl
-        {0, 1, MK_CONTROL, true, nullptr},  // not on a link
-    };
-    for (const Case& c : cases) {
+// A Ctrl+click on each of the given link characters: what reached the shell (one entry per click, empty
+// when nothing did).
+struct LinkClick {
+    int para;
+    int index;  // a character of the link
+    UINT keys;
+    bool ctrlState;
+    const wchar_t* expected;  // null: the shell is not called
+};
+
+void CheckLinkClicks(TRichEdit* e, const std::vector<LinkClick>& cases) {
+    for (const LinkClick& c : cases) {
         SCOPED_TRACE(testing::Message() << c.para << "," << c.index);
         ShellCalls::Calls().clear();
-        const RECT r = GlyphClientRect(e, c.para, c.index);
+        RECT r = {};
+        e->document.paragraphs[c.para].GlyphRectAt(c.index, 0, &r);
         HoldCtrl(c.ctrlState);
-        Click(e, r.left + 1, r.top + 4, c.keys);
+        ::SendMessageW(e->hwnd, WM_LBUTTONDOWN, MK_LBUTTON | c.keys, MAKELPARAM(r.left + 1, r.top + 4));
+        ::SendMessageW(e->hwnd, WM_LBUTTONUP, c.keys, MAKELPARAM(r.left + 1, r.top + 4));
         HoldCtrl(false);
         if (!c.expected) {
             EXPECT_TRUE(ShellCalls::Calls().empty());
             continue;
         }
-        ASSERT_EQ(1u, ShellCalls::Calls().size());
+        ASSERT_EQ(1u, ShellCalls::Calls().size()) << "called once";
         EXPECT_EQ(std::wstring(c.expected), ShellCalls::Calls()[0]);
     }
+}
+
+TEST_F(RichEditTest, CtrlClickOpensTheLinkThroughTheShellSeam) {
+    TRichEdit* e = Editor(RECT{10, 10, 460, 210});
+    ASSERT_TRUE(e);
+    ShellCalls shell;
+    e->InsertText(L"see www.example.com/diary now\r\nand https://example.org/q?a=1 too");
+    ASSERT_FALSE(e->document.paragraphs[0].links.empty());
+    ASSERT_FALSE(e->document.paragraphs[1].links.empty());
+    CheckLinkClicks(e, {
+        {0, 6, MK_CONTROL, true, L"open http://www.example.com/diary"},  // "www." goes as http
+        {1, 8, MK_CONTROL, true, L"open https://example.org/q?a=1"},
+        {0, 6, MK_CONTROL, false, L"open http://www.example.com/diary"},  // Ctrl in the message's keys
+        {0, 6, 0, false, nullptr},                                         // no Ctrl: the caret only
+        {0, 1, MK_CONTROL, true, nullptr},                                 // not on a link
+    });
+}
+
+// Needs link detection that keeps the link's text as typed (the link-detection change of the engine).
+TEST_F(RichEditTest, CtrlClickOpensTheLinkWithItsLetterCase) {
+    TRichEdit* e = Editor(RECT{10, 10, 460, 210});
+    ASSERT_TRUE(e);
+    ShellCalls shell;
+    e->InsertText(L"see www.Example.com/Diary now\r\nand https://Example.org/Q?a=B too");
+    CheckLinkClicks(e, {
+        {0, 6, MK_CONTROL, true, L"open http://www.Example.com/Diary"},
+        {1, 8, MK_CONTROL, true, L"open https://Example.org/Q?a=B"},
+    });
 }
 
 TEST(ShellAddressOfLinkTest, OnlyWebAndMailAddressesAreOpened) {
