@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "CursorLock.h"
 #include "EditorWindows.h"
 #include "GlyphImage.h"
 #include "PictureFiles.h"
@@ -181,14 +182,19 @@ void MouseButton(bool down) {
     ::SendInput(1, &in, sizeof(in));
 }
 
-// Real mouse input on a shown window: these tests hold the desktop's input lock (see tests/CMakeLists.txt).
+// Real mouse input on a shown window: these tests hold the cursor lock of the test processes, and the
+// CTest lock of the tests that change the session's "drag full windows" setting (tests/CMakeLists.txt).
 class PicReSizeDragTest : public PicReSizeTest {
 protected:
+    void SetUp() override {
+        ASSERT_TRUE(lock_.held());
+        PicReSizeTest::SetUp();
+    }
     // Presses at `from` (screen), moves by (dx, dy) in steps and releases, from another thread while this
     // one runs the system's sizing loop; true when the editor took a new size for the picture.
     bool Drag(TRichEdit* e, POINT from, int dx, int dy) {
         const size_t commands = e->document.history.commands.size();
-        std::atomic<bool> released{false};
+        std::atomic<bool> released{false}, loopOver{false};
         MouseTo(from.x, from.y);
         Pump(50);
         std::thread mouse([&] {
@@ -201,12 +207,27 @@ protected:
             ::Sleep(100);
             MouseButton(false);
             released = true;
+            // A sizing loop that missed the release would hold this thread's test for ever: Esc ends it.
+            for (int i = 0; i < 60 && !loopOver; ++i) ::Sleep(50);
+            if (!loopOver) {
+                INPUT esc[2] = {};
+                esc[0].type = esc[1].type = INPUT_KEYBOARD;
+                esc[0].ki.wVk = esc[1].ki.wVk = VK_ESCAPE;
+                esc[1].ki.dwFlags = KEYEVENTF_KEYUP;
+                ::SendInput(2, esc, sizeof(INPUT));
+                MouseButton(false);
+            }
         });
-        const bool resized = PumpUntil([&] { return released && e->document.history.commands.size() != commands; }, 5000);
+        const bool resized = PumpUntil([&] {
+            if (released) loopOver = true;  // messages run here again after the release: the loop is over
+            return released && e->document.history.commands.size() != commands;
+        }, 5000);
+        loopOver = true;
         mouse.join();
         Pump(100);
         return resized;
     }
+    CursorLock lock_;
     TRichEdit* OnScreen(const TempDir& dir) {
         Host(true, RECT{700, 380, 1100, 680});
         TRichEdit* e = EditorWithSelectedPicture(dir);

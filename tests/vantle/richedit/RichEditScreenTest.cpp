@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "AppTheme.h"
+#include "CursorLock.h"
 #include "EditorWindows.h"
 #include "PictureFiles.h"
 #include "TempDir.h"
@@ -39,7 +40,15 @@ bool WriteBandsPng(const std::wstring& path) {
     return EncoderClsid(L"image/png", &png) && bmp.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
 }
 
-class EditorOnScreenTest : public EditorTest {};
+// The screen is shared: other tests' shown windows keep away while the cursor lock is held.
+class EditorOnScreenTest : public EditorTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(lock_.held());
+        EditorTest::SetUp();
+    }
+    CursorLock lock_;
+};
 
 TEST_F(EditorOnScreenTest, ChineseTextAPictureWithItsFrameAndASelection) {
     const RECT place = {740, 400, 1260, 780};
