@@ -75,18 +75,25 @@ TEST_F(EditorOnScreenTest, ChineseTextAPictureWithItsFrameAndASelection) {
     right->InsertText(L"明天的计划：\r\n早起跑步，读书一小时。\r\nwww.example.com");
     right->document.anchor = TDocPos{1, 0, 0};
     right->document.caret = TDocPos{1, 6, 0};
-    ::SetFocus(left->hwnd);
-    TDoInvalidateAndPaint(host, 0, 0, 0, 0);
-    Pump(200);
 
     // The screen shows what the compositor made: the frame's outline in the application colour over the
     // picture, the picture's bands inside it, the selection tint over the right editor's second line.
+    // The outline shows only while the editor has the focus, which a window of another test process
+    // may take for a moment by coming to the foreground: the host takes it back and paints again.
     const DWORD app = GetAppColor();
     const COLORREF appRgb = RGB((app >> 16) & 0xFF, (app >> 8) & 0xFF, app & 0xFF);
     RECT f;
     ::GetWindowRect(left->frame.Handle(), &f);
     EXPECT_EQ(128, f.right - f.left);
-    EXPECT_EQ(appRgb, ScreenPixel(f.left, (f.top + f.bottom) / 2 + 8));
+    bool outlined = false;
+    for (int attempt = 0; attempt < 20 && !outlined; ++attempt) {
+        ::SetForegroundWindow(host);
+        ::SetFocus(left->hwnd);
+        TDoInvalidateAndPaint(host, 0, 0, 0, 0);
+        Pump(50);
+        outlined = ::GetFocus() == left->hwnd && ScreenPixel(f.left, (f.top + f.bottom) / 2 + 8) == appRgb;
+    }
+    EXPECT_TRUE(outlined);
     EXPECT_EQ(appRgb, ScreenPixel((f.left + f.right) / 2 + 10, f.top));
     EXPECT_EQ(RGB(230, 90, 60), ScreenPixel((f.left + f.right) / 2, f.top + 10)) << "the picture's first band";
     EXPECT_EQ(RGB(255, 255, 255), ScreenPixel(place.left + 8, place.top + 8)) << "the page around the editors";
