@@ -3,6 +3,7 @@
 #include "Doc.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "FormatChar.h"
 #include "GlyphChar.h"
@@ -154,7 +155,8 @@ void TDoc::InsertGlyphs(const TDocPos& pos, const TGlyphList& glyphs, TDocPos* o
         else
             s.links.clear();
     }
-    paragraphs.insert(paragraphs.begin() + at.para + 1, splits.begin(), splits.end());
+    paragraphs.insert(paragraphs.begin() + at.para + 1, std::make_move_iterator(splits.begin()),
+                      std::make_move_iterator(splits.end()));
     TDocPos next = at;
     if (!splits.empty()) {
         int after = 0;
@@ -362,7 +364,7 @@ void TDoc::Restack() {
     for (TGlyphParagraph& p : paragraphs) {
         p.SetPos(p.x, y);
         y += p.height;
-        p.DetectLinks();
+        p.FollowLinks();
     }
 }
 

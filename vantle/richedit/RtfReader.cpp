@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "CodePage.h"
 #include "FileIo.h"
@@ -167,11 +168,15 @@ const struct Entry {
     {"emfblip", 0, false, kOwn, kEmfBlip},
 };
 
+// The table's first entry of each word, looked up by hashing.
 const Entry* FindKeyword(const std::string& word) {
-    for (const Entry& e : kKeywords) {
-        if (word == e.word) return &e;
-    }
-    return nullptr;
+    static const std::unordered_map<std::string, const Entry*> index = [] {
+        std::unordered_map<std::string, const Entry*> map;
+        for (const Entry& e : kKeywords) map.emplace(e.word, &e);
+        return map;
+    }();
+    auto it = index.find(word);
+    return it == index.end() ? nullptr : it->second;
 }
 
 }  // namespace
