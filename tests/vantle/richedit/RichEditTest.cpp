@@ -575,7 +575,7 @@ TEST_F(RichEditTest, CtrlClickOpensTheLinkThroughTheShellSeam) {
     });
 }
 
-// Needs link detection that keeps the link's text as typed (the link-detection change of the engine).
+// The address goes to the shell with the letters as typed.
 TEST_F(RichEditTest, CtrlClickOpensTheLinkWithItsLetterCase) {
     TRichEdit* e = Editor(RECT{10, 10, 460, 210});
     ASSERT_TRUE(e);
