@@ -322,7 +322,7 @@ int TRichEdit::LoadRtf(const std::wstring& path, BOOL replace) {
     return result;
 }
 
-void TRichEdit::SaveRtf(const std::wstring& path) { document.SaveRtf(path); }
+bool TRichEdit::SaveRtf(const std::wstring& path) { return document.SaveRtf(path); }
 
 void TRichEdit::KeepUndoFloor() { document.KeepUndoFloor(); }
 

@@ -69,7 +69,8 @@ public:
     void PointDown(int x, int y);
     // The reader's result: 0 when read. A replacing load that fails leaves the old content in place.
     int LoadRtf(const std::wstring& path, BOOL replace);
-    void SaveRtf(const std::wstring& path);
+    // Whether the whole file was written.
+    bool SaveRtf(const std::wstring& path);
     void KeepUndoFloor();
     void UpdateLayout();
     void OnImageResized(int width, int height);

@@ -693,7 +693,8 @@ TEST_F(RichEditTest, SavedTextLoadsBackAndAFailedReplaceKeepsTheText) {
     TempDir dir;
     e->InsertText(L"甲乙\r\nabc");
     const std::wstring file = dir.File(L"box.rtf");
-    e->SaveRtf(file);
+    EXPECT_TRUE(e->SaveRtf(file));
+    EXPECT_FALSE(e->SaveRtf(dir.File(L"no folder\\box.rtf")));
 
     TRichEdit* other = Editor(RECT{10, 220, 310, 340});
     ASSERT_TRUE(other);
