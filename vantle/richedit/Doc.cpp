@@ -2,14 +2,13 @@
 // primitives with their undo records, paragraph primitives of the undo commands, stacking and layout.
 #include "Doc.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 #include <iterator>
 
 #include "FormatChar.h"
 #include "GlyphChar.h"
 #include "GlyphImage.h"
+#include "ShellOpen.h"
 #include "View.h"
 
 TDoc::TDoc(TView* view) {
@@ -138,7 +137,7 @@ void TDoc::OpenImageAt(int x, int y) const {
     TGlyph* g = paragraphs[hit.para].GlyphAt(hit.index);
     if (!g || !g->HasFile()) return;
     const std::wstring& path = static_cast<TGlyphImage*>(g)->path;
-    if (!path.empty()) ::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOW);
+    if (!path.empty()) ShellOpen(path.c_str());
 }
 
 void TDoc::InsertGlyphs(const TDocPos& pos, const TGlyphList& glyphs, TDocPos* out, BOOL noRecord, BOOL close) {

@@ -40,7 +40,7 @@ SkinRow g_skinRows[] = {
     {{L"msctls_progress32"}, nullptr, false},  // TProgressCtrl
     {{L"SysDateTimePick32"}, nullptr, false},  // TDateTimeCtrl
     {{L"msctls_updown32"}, nullptr, false},    // TSpinButtonCtrl
-    {{L"TRichEdit"}, nullptr, false},          // TRichEdit
+    {{L"TRichEdit"}, nullptr, false},          // TRichEdit: bound by the rich-text library at start
 };
 
 TSub* NewPlainSub() { return new TSub; }

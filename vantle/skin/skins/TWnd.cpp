@@ -88,9 +88,13 @@ void TWnd::PostScroll(bool verticalBar) {
     ::PostMessageW(hwnd, verticalBar ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, reinterpret_cast<LPARAM>(hwnd));
 }
 
-BOOL TWnd::OnAttach() {
+void TWnd::EnterRegistry() {
     WndMap()[hwnd] = this;
     TSub::OnAttach();
+}
+
+BOOL TWnd::OnAttach() {
+    EnterRegistry();
     ::SetWindowLongW(hwnd, GWL_STYLE, ::GetWindowLongW(hwnd, GWL_STYLE) | WS_CLIPCHILDREN);
     TResetWndRgn(hwnd);
     const LONG style = ::GetWindowLongW(hwnd, GWL_STYLE);
