@@ -50,9 +50,11 @@ void BenchEncryptedBook() {
 }  // namespace
 
 void BenchCompositor();
+void BenchPageTurn();
 
 int main() {
     BenchEncryptedBook();
     BenchCompositor();
+    BenchPageTurn();
     return 0;
 }
