@@ -60,6 +60,7 @@ void BenchCompositor();
 bool BenchRtfChild(const std::vector<std::wstring>& args, int* exitCode);
 void BenchRtf(int runs);
 void BenchTyping(bool profile);
+void BenchPageTurn();
 
 int main() {
     std::vector<std::wstring> args;
@@ -89,6 +90,7 @@ int main() {
     if (wanted(L"storage")) BenchEncryptedBook();
     if (wanted(L"compositor")) BenchCompositor();
     if (wanted(L"typing")) BenchTyping(profile);
+    if (wanted(L"pageturn")) BenchPageTurn();
     if (wanted(L"rtf")) BenchRtf(runs);
     return 0;
 }
