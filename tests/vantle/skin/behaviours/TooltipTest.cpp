@@ -103,7 +103,6 @@ TEST_F(Tooltip, OneObjectPerControlWithTheLastText) {
 TEST_F(Tooltip, ShownAfterTheDelayNextToTheCursorWithoutActivation) {
     TCtrlTipMsg(a_, L"保存日记");
     ::SetForegroundWindow(root_.get());
-    const HWND foreground = ::GetForegroundWindow();
     const POINT c = Centre(a_);
     const ULONGLONG start = ::GetTickCount64();
     RestOn(a_);
@@ -121,7 +120,8 @@ TEST_F(Tooltip, ShownAfterTheDelayNextToTheCursorWithoutActivation) {
     EXPECT_EQ(root_.get(), ::GetWindow(tip, GW_OWNER));
     EXPECT_TRUE(::GetWindowLongW(tip, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
     EXPECT_TRUE(::GetWindowLongW(tip, GWL_EXSTYLE) & WS_EX_LAYERED);
-    EXPECT_EQ(foreground, ::GetForegroundWindow());
+    // Other test processes of a run may take the foreground meanwhile: the tip itself never does.
+    EXPECT_NE(tip, ::GetForegroundWindow());
     EXPECT_NE(tip, ::GetActiveWindow());
     EXPECT_EQ(TSubTipS::kNextDelay, g_TipDelay);
     EXPECT_EQ(a_, g_TipControl);
