@@ -95,6 +95,13 @@ wchar_t DateTimeChangedField(const SYSTEMTIME& before, const SYSTEMTIME& after, 
     return L'T';
 }
 
+wchar_t DateTimeSteppedField(const SYSTEMTIME& before, const SYSTEMTIME& after, bool timePicker) {
+    if (timePicker && before.wMinute == after.wMinute && before.wSecond == after.wSecond &&
+        (before.wHour + 12) % 24 == after.wHour % 24)
+        return L'T';
+    return DateTimeChangedField(before, after, timePicker);
+}
+
 TDateTimeCtrl* FindTDateTimeCtrl(HWND wnd) { return Pickers().Find(wnd); }
 
 TSub* NewTDateTimeCtrl() { return new TDateTimeCtrl; }
@@ -118,6 +125,8 @@ void TDateTimeCtrl::Repaint() {
 
 void TDateTimeCtrl::DetectField() {
     focusField = 0;
+    // Typed keys reach only the field that has the focus; without the focus there is none to find.
+    if (probing_ || ::GetFocus() != hwnd) return;
     SYSTEMTIME before = {};
     const LRESULT got = ::SendMessageW(hwnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&before));
     // A picker without a date would get one from the typed digit and keep it.
@@ -127,9 +136,20 @@ void TDateTimeCtrl::DetectField() {
     const wchar_t digit = DateTimeProbeDigit(DateTimeProbeText(valid ? &before : nullptr, time));
     probing_ = true;
     ::SendMessageW(hwnd, WM_CHAR, digit, 1);
-    SYSTEMTIME after;
+    SYSTEMTIME after = {};
     ReadValue(hwnd, &after);
     focusField = DateTimeChangedField(before, after, time);
+    // A control that keeps a typed digit until its field is full shows no change yet: Up steps the
+    // focused field instead (an AM/PM marker moves the hour by 12).
+    if (focusField == L'T' && valid) {
+        ::SendMessageW(hwnd, WM_KEYDOWN, VK_UP, 1);
+        ReadValue(hwnd, &after);
+        focusField = DateTimeSteppedField(before, after, time);
+    }
+    // Leaving the field and coming back ends the typing there: a control that keeps a typed digit
+    // until its field is full would otherwise apply the probe's digit later.
+    ::SendMessageW(hwnd, WM_KEYDOWN, VK_RIGHT, 1);
+    ::SendMessageW(hwnd, WM_KEYDOWN, VK_LEFT, 1);
     if (valid) ::SendMessageW(hwnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&before));
     probing_ = false;
 }
@@ -154,6 +174,7 @@ void TDateTimeCtrl::OnLButtonDown(UINT, int, int) {
 }
 
 void TDateTimeCtrl::OnKeyDown(UINT key, UINT, UINT) {
+    if (probing_) return;
     if (key == VK_LEFT || key == VK_RIGHT) {
         DetectField();
         Repaint();

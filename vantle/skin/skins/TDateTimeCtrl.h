@@ -44,3 +44,5 @@ std::wstring DateTimeProbeText(const SYSTEMTIME* value, bool timePicker);
 wchar_t DateTimeProbeDigit(const std::wstring& text);
 // The first component that differs ('Y', 'm', 'D' or 'H', 'M', 'S'); 'T' when none does.
 wchar_t DateTimeChangedField(const SYSTEMTIME& before, const SYSTEMTIME& after, bool timePicker);
+// The field that one step up changed; 'T' also for an hour moved by 12 alone (the AM/PM marker).
+wchar_t DateTimeSteppedField(const SYSTEMTIME& before, const SYSTEMTIME& after, bool timePicker);
