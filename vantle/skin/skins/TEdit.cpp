@@ -234,6 +234,12 @@ BOOL TEdit::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
         *result = 0;
         return TRUE;
     }
+    // In want-Return mode Return is the parent's: the control would otherwise pass it on to the dialog's
+    // default button itself. Its character still comes, and reports it.
+    if (msg == WM_KEYDOWN && wParam == VK_RETURN && wantReturn) {
+        *result = 0;
+        return TRUE;
+    }
     return FALSE;
 }
 
