@@ -58,7 +58,15 @@ TComboBox::~TComboBox() {
 
 BOOL TComboBox::OnAttach() {
     Combos().Enter(hwnd, this);
-    return TSub::OnAttach();
+    TSub::OnAttach();
+    SetItemHeight();
+    return TRUE;
+}
+
+void TComboBox::SetItemHeight() {
+    // The list's measure request may go to the combo's owner alone; the height is set here as well.
+    if (::GetWindowLongW(hwnd, GWL_STYLE) & CBS_OWNERDRAWFIXED)
+        ::SendMessageW(hwnd, CB_SETITEMHEIGHT, 0, kComboItemHeight);
 }
 
 HWND TComboBox::EditPart() const { return ::GetWindow(hwnd, GW_CHILD); }
@@ -77,6 +85,9 @@ void TComboBox::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
     TSub::PostDispatch(msg, wParam, lParam, result);
     if (msg == WM_NCDESTROY || FindTComboBox(wnd) != this) return;
     switch (msg) {
+    case WM_CREATE:
+        if (*result != -1) SetItemHeight();
+        break;
     case WM_CTLCOLORLISTBOX:
         listWnd = reinterpret_cast<HWND>(lParam);
         if (listWnd) ListOwners()[listWnd] = hwnd;

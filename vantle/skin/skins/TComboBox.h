@@ -28,6 +28,7 @@ public:
 
 private:
     HWND EditPart() const;
+    void SetItemHeight();
     void DrawItem(const DRAWITEMSTRUCT* item);
     void FrameList();
 };

@@ -18,15 +18,26 @@
 
 namespace controltest {
 
+// Runs the thread's messages until none is left.
+inline void Pump() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
 class ControlTest : public testing::Test {
 protected:
     void SetUp() override {
         INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_DATE_CLASSES};
         ::InitCommonControlsEx(&icc);
         ASSERT_TRUE(TSubApp(nullptr));
-        host_.reset(::CreateWindowExW(WS_EX_LAYERED, painttest::ClassName(), L"host", WS_POPUP | WS_VISIBLE, 0, 0, 520,
+        host_.reset(::CreateWindowExW(WS_EX_LAYERED, painttest::ClassName(), L"host", WS_POPUP, 0, 0, 520,
                                       400, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
         ASSERT_TRUE(host_);
+        // Shown without activation: unmapping an active window costs seconds here.
+        ::ShowWindow(host_.get(), SW_SHOWNOACTIVATE);
         TSubWndAddType(host_.get(), SUB_HDC);
         dialog_.reset(::CreateWindowExW(0, L"#32770", L"", WS_CHILD | WS_VISIBLE, 0, 0, 500, 380, host_.get(), nullptr,
                                         ::GetModuleHandleW(nullptr), nullptr));
@@ -91,15 +102,6 @@ inline bool Painted(uint32_t p) { return Alpha(p) != 0; }
 // Text pixels: glyphs may be smoothed, so ink is any clearly dark pixel and white any clearly white one.
 inline bool InkLike(uint32_t p) { return Alpha(p) > 0x60 && Red(p) < 0x40 && Green(p) < 0x40 && Blue(p) < 0x40; }
 inline bool WhiteLike(uint32_t p) { return Alpha(p) == 0xFF && Red(p) > 0xC0 && Green(p) > 0xE8 && Blue(p) > 0xE8; }
-
-// Runs the thread's messages until none is left.
-inline void Pump() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
 
 }  // namespace controltest
 
