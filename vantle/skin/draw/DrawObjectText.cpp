@@ -9,6 +9,7 @@
 
 #include "AppTheme.h"
 #include "GdiplusUtils.h"
+#include "TEdit.h"
 
 using namespace Gdiplus;
 
@@ -31,8 +32,9 @@ std::unique_ptr<Font> MakeFont(HWND fontSource) {
         if (lf.lfWeight >= FW_BOLD) style |= FontStyleBold;
         if (lf.lfItalic) style |= FontStyleItalic;
     }
+    // An edit's characters are placed by the control in its own font: it keeps its face.
     const std::wstring ui = GetAppUiFont();
-    if (!ui.empty()) face = ui;
+    if (!ui.empty() && !FindTEdit(fontSource)) face = ui;
     const wchar_t* faces[] = {face.c_str(), L"宋体", L"Arial"};
     for (const wchar_t* f : faces) {
         if (!*f) continue;

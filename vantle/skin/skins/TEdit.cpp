@@ -106,7 +106,9 @@ BOOL TEdit::OnAttach() {
     TSub::OnAttach();
     if (::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) {
         borderId = DrawManager().Add(-1, new TDrawBorder(hwnd, GetAppColor()), hwnd);
-        if (::GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY) DrawManager().SetState(borderId, kBorderReadOnly);
+        // Faint until the edit has the focus (the focused look is full strength in either state).
+        DrawManager().SetState(borderId, (::GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY) ? kBorderReadOnly
+                                                                                           : kBorderUnfocused);
     }
     return TRUE;
 }

@@ -66,6 +66,7 @@ TEST_F(EditSkin, TheFocusedCaretBlinksOnItsTimer) {
         raii::SurfaceDc s = Render(w);
         return Count(s.get(), RECT{c.left + 2, c.top, c.left + 5, c.bottom}, Is(ink));
     };
+    EXPECT_EQ(DrawManager().Find(edit->borderId)->state, 16u);  // faint until focused
     ::SetFocus(w);
     ASSERT_EQ(::GetFocus(), w);
     EXPECT_EQ(edit->caretPhase, 1);
