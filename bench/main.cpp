@@ -1,9 +1,16 @@
-// Benchmarks of the storage road: inserts in transactions and queries on an encrypted book.
+// Benchmarks: the storage road (inserts in transactions and queries on an encrypted book), the
+// compositor, RTF loading and saving against riched20, and typing. Arguments name the groups to run
+// (storage, compositor, rtf, typing; all without arguments); "runs=N" sets the fresh processes per RTF
+// measurement; "profile" prints where the typing benchmark spends its time. A profile of one RTF load:
+// "--rtf-sample KB FILE" writes a sample file, "--rtf-editor FILE OUT profile" loads and saves it.
 #include <windows.h>
+#include <shellapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "FileIo.h"
 #include "Sqlite.h"
@@ -50,9 +57,40 @@ void BenchEncryptedBook() {
 }  // namespace
 
 void BenchCompositor();
+bool BenchRtfChild(const std::vector<std::wstring>& args, int* exitCode);
+void BenchRtf(int runs);
+void BenchTyping(bool profile);
+void BenchPageTurn();
 
 int main() {
-    BenchEncryptedBook();
-    BenchCompositor();
+    std::vector<std::wstring> args;
+    int argc = 0;
+    if (wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc)) {
+        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+        ::LocalFree(argv);
+    }
+    int exitCode = 0;
+    if (BenchRtfChild(args, &exitCode)) return exitCode;
+
+    int runs = 3;
+    bool profile = false;
+    std::vector<std::wstring> groups;
+    for (const std::wstring& a : args) {
+        if (a.compare(0, 5, L"runs=") == 0)
+            runs = std::max(1, _wtoi(a.c_str() + 5));
+        else if (a == L"profile")
+            profile = true;
+        else
+            groups.push_back(a);
+    }
+    auto wanted = [&groups](const wchar_t* name) {
+        return groups.empty() || std::find(groups.begin(), groups.end(), name) != groups.end();
+    };
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    if (wanted(L"storage")) BenchEncryptedBook();
+    if (wanted(L"compositor")) BenchCompositor();
+    if (wanted(L"typing")) BenchTyping(profile);
+    if (wanted(L"pageturn")) BenchPageTurn();
+    if (wanted(L"rtf")) BenchRtf(runs);
     return 0;
 }

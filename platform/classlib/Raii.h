@@ -80,6 +80,15 @@ struct GlobalTraits {
     static void Close(HGLOBAL g) { ::GlobalFree(g); }
 };
 
+struct EnhMetafileTraits {
+    static HENHMETAFILE Invalid() { return nullptr; }
+    static void Close(HENHMETAFILE m) { ::DeleteEnhMetaFile(m); }
+};
+struct MetafileTraits {  // Windows metafiles (the 16-bit format)
+    static HMETAFILE Invalid() { return nullptr; }
+    static void Close(HMETAFILE m) { ::DeleteMetaFile(m); }
+};
+
 struct WindowTraits {  // windows made by CreateWindowEx
     static HWND Invalid() { return nullptr; }
     static void Close(HWND w) { if (::IsWindow(w)) ::DestroyWindow(w); }
@@ -100,6 +109,8 @@ using Window = Owner<HWND, WindowTraits>;
 using Icon = Owner<HICON, IconTraits>;
 using Module = Owner<HMODULE, ModuleTraits>;
 using Global = Owner<HGLOBAL, GlobalTraits>;
+using EnhMetafile = Owner<HENHMETAFILE, EnhMetafileTraits>;
+using Metafile = Owner<HMETAFILE, MetafileTraits>;
 
 // A window's device context from GetDC, released to its window.
 class WindowDc {

@@ -6,10 +6,21 @@
 
 namespace intercept {
 
+// An import slot that holds a replacement, and the module it belongs to.
+struct PatchedSlot {
+    HMODULE module;
+    DWORD stamp;  // tells the module from another one loaded later at the same place
+    void** address;
+};
+
+struct PatchAccess;
+
 // One replaced import. Install patches every slot of every loaded module that holds the
 // function's address; Remove writes the original back into the slots that still hold the
-// replacement. The replacement reaches the system's function through Original(), never by
-// its import name (which would lead back to itself in a patched module).
+// replacement. While any patch is installed, the loader functions (LoadLibraryA/W/ExA/ExW) are
+// replaced too, so that modules loaded later get every installed patch as soon as they are loaded.
+// The replacement reaches the system's function through Original(), never by its import name
+// (which would lead back to itself in a patched module).
 class ImportPatch {
 public:
     ImportPatch() = default;
@@ -28,16 +39,20 @@ public:
     size_t PatchedSlots() const { return slots_.size(); }
 
 private:
-    struct Slot {
-        HMODULE module;
-        void** address;
-    };
+    friend struct PatchAccess;
     void* original_ = nullptr;
     void* replacement_ = nullptr;
-    std::vector<Slot> slots_;
+    std::vector<PatchedSlot> slots_;
 };
 
 // Rewrites one import slot; false when its page cannot be made writable.
 bool WriteSlot(void** slot, void* value);
+
+// Brings every installed patch into the modules loaded since the last look (the loader functions'
+// replacements call it after each successful load).
+void PatchNewModules();
+
+// True while the loader functions are replaced (some patch is installed).
+bool WatchingLoads();
 
 }  // namespace intercept

@@ -2,13 +2,13 @@
 // primitives with their undo records, paragraph primitives of the undo commands, stacking and layout.
 #include "Doc.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
+#include <iterator>
 
 #include "FormatChar.h"
 #include "GlyphChar.h"
 #include "GlyphImage.h"
+#include "ShellOpen.h"
 #include "View.h"
 
 TDoc::TDoc(TView* view) {
@@ -137,7 +137,7 @@ void TDoc::OpenImageAt(int x, int y) const {
     TGlyph* g = paragraphs[hit.para].GlyphAt(hit.index);
     if (!g || !g->HasFile()) return;
     const std::wstring& path = static_cast<TGlyphImage*>(g)->path;
-    if (!path.empty()) ::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOW);
+    if (!path.empty()) ShellOpen(path.c_str());
 }
 
 void TDoc::InsertGlyphs(const TDocPos& pos, const TGlyphList& glyphs, TDocPos* out, BOOL noRecord, BOOL close) {
@@ -155,7 +155,8 @@ void TDoc::InsertGlyphs(const TDocPos& pos, const TGlyphList& glyphs, TDocPos* o
         else
             s.links.clear();
     }
-    paragraphs.insert(paragraphs.begin() + at.para + 1, splits.begin(), splits.end());
+    paragraphs.insert(paragraphs.begin() + at.para + 1, std::make_move_iterator(splits.begin()),
+                      std::make_move_iterator(splits.end()));
     TDocPos next = at;
     if (!splits.empty()) {
         int after = 0;
@@ -363,7 +364,7 @@ void TDoc::Restack() {
     for (TGlyphParagraph& p : paragraphs) {
         p.SetPos(p.x, y);
         y += p.height;
-        p.DetectLinks();
+        p.FollowLinks();
     }
 }
 

@@ -113,10 +113,12 @@ public:
     TCaretInfo SetCaretSwitch(int state);
     RECT GetCaretGlyphRect() const;
 
-    // RTF files of the editor's dialect (DocRtf.cpp).
-    void SaveRtf(const std::wstring& path);
-    void WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPos& end);
+    // RTF files of the editor's dialect (DocRtf.cpp). Saving returns true only when the whole file
+    // was written and closed; a file that could not be finished is removed.
+    bool SaveRtf(const std::wstring& path);
+    bool WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPos& end);
     bool WriteRtfPicture(CRtfWriter& writer, const TGlyph* picture, int iconParagraph) const;
+    // The new file's path, or empty when it could not be written.
     std::wstring WriteSelectionRtf();
     // Inserts the file's content at the caret as one undo step; the reader's result code
     // (0 when read; anything else leaves the document unchanged).

@@ -16,6 +16,7 @@
 #include "GdiplusUtils.h"
 #include "GlyphChar.h"
 #include "GlyphImage.h"
+#include "MetafileConvert.h"
 #include "Raii.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
@@ -30,6 +31,21 @@ constexpr float kMaxLineFactor = 10.0f;
 
 std::wstring TempFolder() { return GetExeFolder() + L"KvDataSTemp\\"; }
 
+// A new empty file in the folder, named by MakeUniqueFileName (then `suffix`) and created exclusively:
+// another process that makes its temporary files in the same folder at the same moment never gets
+// the same one. Empty when none could be made.
+std::wstring CreateUniqueFile(const std::wstring& prefix, const std::wstring& folder, const std::wstring& extension,
+                              const std::wstring& suffix = std::wstring()) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring path = folder + MakeUniqueFileName(prefix, folder, L"", extension) + suffix;
+        raii::File file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) return path;
+        DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+    return std::wstring();
+}
+
 void ScreenResolution(int* dpiX, int* dpiY) {
     *dpiX = *dpiY = 0;
     raii::WindowDc dc(::GetDesktopWindow());
@@ -41,10 +57,31 @@ void ScreenResolution(int* dpiX, int* dpiY) {
     if (*dpiY <= 0) *dpiY = 96;
 }
 
+// A picture side in pixels kept between 1 and kMaxPictureSide.
+int ClampSide(long long px) { return static_cast<int>(std::max<long long>(1, std::min<long long>(px, kMaxPictureSide))); }
+
 // Twips to pixels, rounded to the nearest, kept between 1 and kMaxPictureSide.
-int TwipsToPixels(int twips, int dpi) {
-    long long px = (static_cast<long long>(twips) * dpi + 720) / 1440;
-    return static_cast<int>(std::max<long long>(1, std::min<long long>(px, kMaxPictureSide)));
+int TwipsToPixels(int twips, int dpi) { return ClampSide((static_cast<long long>(twips) * dpi + 720) / 1440); }
+
+// The picture file's own size in pixels; 0 x 0 when it cannot be read as a picture.
+SIZE NaturalSize(const std::wstring& path) {
+    EnsureGdiplus();
+    Gdiplus::Image image(path.c_str());
+    if (image.GetLastStatus() != Gdiplus::Ok) return SIZE{0, 0};
+    return SIZE{static_cast<LONG>(image.GetWidth()), static_cast<LONG>(image.GetHeight())};
+}
+
+// The displayed size of a read picture: its goal size, or where the file gives none its natural
+// size (a single goal side scales the other one with the picture's aspect).
+SIZE DisplaySize(const TRtfRun& run, const std::wstring& path, int dpiX, int dpiY) {
+    bool hasW = run.goalWidth > 0, hasH = run.goalHeight > 0;
+    SIZE size = {hasW ? TwipsToPixels(run.goalWidth, dpiX) : 0, hasH ? TwipsToPixels(run.goalHeight, dpiY) : 0};
+    if (hasW && hasH) return size;
+    SIZE natural = NaturalSize(path);
+    if (natural.cx <= 0 || natural.cy <= 0) return SIZE{std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1)};
+    if (hasW) return SIZE{size.cx, ClampSide(static_cast<long long>(natural.cy) * size.cx / natural.cx)};
+    if (hasH) return SIZE{ClampSide(static_cast<long long>(natural.cx) * size.cy / natural.cy), size.cy};
+    return SIZE{ClampSide(natural.cx), ClampSide(natural.cy)};
 }
 
 TRtfCharFormat RunFormatOf(const TFormatChar* f) {
@@ -64,26 +101,52 @@ std::wstring SaveRawPixels(const std::string& bytes, int w, int h, const std::ws
     EnsureGdiplus();
     CLSID png;
     if (GetEncoderClsid(L"image/png", &png) < 0) return std::wstring();
-    std::wstring path = folder + MakeUniqueFileName(L"rtf", folder, L"", L".png");
+    std::wstring path = CreateUniqueFile(L"rtf", folder, L".png");
+    if (path.empty()) return path;
     Gdiplus::Bitmap bitmap(w, h, w * 4, PixelFormat32bppARGB,
                            reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())));
-    if (bitmap.GetLastStatus() != Gdiplus::Ok || bitmap.Save(path.c_str(), &png, nullptr) != Gdiplus::Ok)
+    if (bitmap.GetLastStatus() != Gdiplus::Ok || bitmap.Save(path.c_str(), &png, nullptr) != Gdiplus::Ok) {
+        ::DeleteFileW(path.c_str());
         return std::wstring();
+    }
     return path;
 }
 
+bool IsMetafileType(const std::string& type) { return type == "wmetafile8" || type == "emfblip"; }
+
 // The picture of a run as a file of its own in the temporary folder; empty when none could be made.
+// The data's signature tells the format where it has one (an enhanced metafile declared as a Windows
+// metafile, as older files of the dialect have it, stays an enhanced metafile); a Windows metafile
+// becomes an enhanced one.
 std::wstring WritePictureFile(const TRtfRun& run) {
     std::wstring folder = TempFolder();
     std::string bytes = RtfHexToBytes(run.pictureHex);
     std::wstring path;
-    if (run.pictureType != "wmetafile8" && run.rawWidth != 0 && run.rawHeight != 0) {
+    if (!IsMetafileType(run.pictureType) && run.rawWidth != 0 && run.rawHeight != 0) {
         path = SaveRawPixels(bytes, run.rawWidth, run.rawHeight, folder);
     } else {
-        std::wstring ext = RtfExtensionForPictureType(run.pictureType);
+        std::string type = RtfPictureTypeForData(run.pictureHex);
+        if (type.empty()) type = run.pictureType;
+        if (type == "wmetafile8") {
+            // The size a foreign writer gives in \picw and \pich, else the displayed size.
+            auto hundredths = [](int measure, int twips) {
+                return measure > 0 ? measure : static_cast<int>(std::max(twips, 0) * 127LL / 72);
+            };
+            int dpiX = 0, dpiY = 0;
+            ScreenResolution(&dpiX, &dpiY);
+            bytes = WindowsMetafileToEnhanced(bytes, hundredths(run.picWidth, run.goalWidth),
+                                              hundredths(run.picHeight, run.goalHeight), dpiX, kMaxPictureSide);
+            if (bytes.empty()) return std::wstring();
+            type = "emfblip";
+        }
+        std::wstring ext = RtfExtensionForPictureType(type);
         if (ext.empty()) return std::wstring();
-        path = folder + MakeUniqueFileName(L"rtf", folder, L"", L"." + ext);
-        if (!WriteWholeFile(path, bytes.data(), bytes.size())) return std::wstring();
+        path = CreateUniqueFile(L"rtf", folder, L"." + ext);
+        if (path.empty()) return path;
+        if (!WriteWholeFile(path, bytes.data(), bytes.size())) {
+            ::DeleteFileW(path.c_str());
+            return std::wstring();
+        }
     }
     if (path.empty() || !FileExists(path)) return std::wstring();
     return path;
@@ -99,12 +162,12 @@ void DiscardPicture(TGlyphImage* image) {
 
 }  // namespace
 
-void TDoc::SaveRtf(const std::wstring& path) {
-    if (paragraphs.empty()) return;
+bool TDoc::SaveRtf(const std::wstring& path) {
+    if (paragraphs.empty()) return false;
     TDocPos start, end;
     end.para = static_cast<int>(paragraphs.size()) - 1;
     end.index = paragraphs[end.para].Length();
-    WriteRtf(path, start, end);
+    return WriteRtf(path, start, end);
 }
 
 bool TDoc::WriteRtfPicture(CRtfWriter& writer, const TGlyph* picture, int iconParagraph) const {
@@ -121,9 +184,9 @@ bool TDoc::WriteRtfPicture(CRtfWriter& writer, const TGlyph* picture, int iconPa
     return writer.WritePicture(data, iconParagraph);
 }
 
-void TDoc::WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPos& end) {
+bool TDoc::WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPos& end) {
     const int n = static_cast<int>(paragraphs.size());
-    if (n == 0) return;
+    if (n == 0) return false;
     TDocPos s = start, e = end;
     if (Before(e, s)) std::swap(s, e);
     s.para = std::max(0, std::min(s.para, n - 1));
@@ -150,7 +213,7 @@ void TDoc::WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPo
     }
 
     CRtfWriter writer;
-    if (!writer.Open(path)) return;
+    if (!writer.Open(path)) return false;
     writer.WriteHeader();
     writer.WriteFontTable(std::vector<std::wstring>(faces.begin(), faces.end()));
     writer.WriteColorTable(std::vector<uint32_t>(colors.begin(), colors.end()));
@@ -172,7 +235,11 @@ void TDoc::WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPo
                 bool besideCR = (prev && prev->IsCR()) || (next && next->IsCR());
                 if (!besideCR) writer.WriteParagraphBreak();
             } else if (g->IsCR()) {
-                writer.WriteParagraphBreak();
+                const TFormatChar* f = g->GetFormat();
+                if (f)
+                    writer.WriteParagraphMark(RunFormatOf(f));
+                else
+                    writer.WriteParagraphBreak();
             } else if (g->IsImage()) {
                 WriteRtfPicture(writer, g, -1);
             } else {
@@ -183,16 +250,21 @@ void TDoc::WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPo
         }
     }
     writer.WriteEnd();
-    writer.Close();
+    // A file cut short by a failed write or close would load as a damaged or shortened text: it goes.
+    if (writer.Close()) return true;
+    ::DeleteFileW(path.c_str());
+    return false;
 }
 
 std::wstring TDoc::WriteSelectionRtf() {
     TDocPos s, e;
     OrderedSelection(&s, &e);
     std::wstring folder = TempFolder();
-    std::wstring path = folder + MakeUniqueFileName(L"cc_rtf", folder, L"", L"") + L"tmp.rtf";
-    WriteRtf(path, s, e);
-    return path;
+    std::wstring path = CreateUniqueFile(L"cc_rtf", folder, L"", L"tmp.rtf");
+    if (path.empty()) return path;
+    if (WriteRtf(path, s, e)) return path;
+    ::DeleteFileW(path.c_str());
+    return std::wstring();
 }
 
 int TDoc::LoadRtf(TView* view, const std::wstring& path) {
@@ -210,8 +282,8 @@ int TDoc::LoadRtf(TView* view, const std::wstring& path) {
         if (run.IsPicture()) {
             std::wstring file = WritePictureFile(run);
             if (file.empty()) continue;
-            auto* image = new TGlyphImage(file, view, TwipsToPixels(run.goalWidth, dpiX),
-                                          TwipsToPixels(run.goalHeight, dpiY));
+            SIZE size = DisplaySize(run, file, dpiX, dpiY);
+            auto* image = new TGlyphImage(file, view, size.cx, size.cy);
             if (run.iconParagraph >= 0) {
                 TGlyphImage*& slot = icons[run.iconParagraph];
                 DiscardPicture(slot);
@@ -239,7 +311,9 @@ int TDoc::LoadRtf(TView* view, const std::wstring& path) {
     }
     const std::vector<TRtfParagraphState>& states = reader.Paragraphs();
     for (size_t i = 0; i < states.size() && before + static_cast<long long>(i) <= caret.para; ++i) {
-        float factor = std::max(kMinLineFactor, std::min(states[i].sl / 240.0f, kMaxLineFactor));
+        // No spacing (or none given) is single spacing.
+        int sl = states[i].sl > 0 ? states[i].sl : 240;
+        float factor = std::max(kMinLineFactor, std::min(sl / 240.0f, kMaxLineFactor));
         if (SetParagraphLineHeight(before + static_cast<int>(i), factor, FALSE)) changed = true;
     }
     for (auto& icon : icons) {

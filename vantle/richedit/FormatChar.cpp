@@ -71,8 +71,9 @@ TFormatChar::TFormatChar(const std::wstring& face_, float size_, int style_, int
 }
 
 BOOL TFormatChar::IsEqual(const std::wstring& f, float s, int st, int u, DWORD tc, DWORD bk, BOOL ignoreBk) const {
-    return _wcsicmp(face.c_str(), f.c_str()) == 0 && size == s && style == st && unit == u && textColor == tc &&
-           (ignoreBk || bkColor == bk);
+    // The numbers first: the face comparison ignoring case is by far the dearest part.
+    return size == s && style == st && unit == u && textColor == tc && (ignoreBk || bkColor == bk) &&
+           (face == f || _wcsicmp(face.c_str(), f.c_str()) == 0);
 }
 
 std::unique_ptr<Gdiplus::Font> TFormatChar::MakeFont() const {
@@ -117,6 +118,15 @@ TFormatChar* TFormatCharTable::GetOrCreate(const std::wstring& face, float size,
 TFormatChar* TFormatCharTable::Get(wchar_t ch, const std::wstring& face, float size, int style, int unit,
                                    DWORD textColor, DWORD bkColor) {
     return GetOrCreate(CheckFont(ch, face), size, style, unit, textColor, bkColor);
+}
+
+TFormatChar* TFormatCharTable::GetForChar(wchar_t ch, TFormatChar* format) {
+    if (!format) return nullptr;
+    // The font check depends only on the face and on whether the character is ASCII.
+    TFormatChar*& checked = ch < 0x80 ? format->checkedAscii_ : format->checkedOther_;
+    if (!checked)
+        checked = Get(ch, format->face, format->size, format->style, format->unit, format->textColor, format->bkColor);
+    return checked;
 }
 
 std::wstring TFormatCharTable::CheckFont(wchar_t ch, const std::wstring& face) {

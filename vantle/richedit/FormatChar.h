@@ -56,6 +56,9 @@ public:
 private:
     friend class TFormatCharTable;
     TFormatChar(const std::wstring& face, float size, int style, int unit, DWORD textColor, DWORD bkColor);
+    // What the font check made of this format for ASCII and for other characters, once asked.
+    TFormatChar* checkedAscii_ = nullptr;
+    TFormatChar* checkedOther_ = nullptr;
 };
 
 // The process-wide table of formats (get-or-create) with the font check of characters.
@@ -69,6 +72,8 @@ public:
     // The face is first replaced when it cannot render the character (CheckFont).
     TFormatChar* Get(wchar_t ch, const std::wstring& face, float size, int style, int unit, DWORD textColor,
                      DWORD bkColor);
+    // Get with the given format's values, remembered per format.
+    TFormatChar* GetForChar(wchar_t ch, TFormatChar* format);
     // The face itself when it can render the character, else "Arial" (below 0x80) or "宋体".
     std::wstring CheckFont(wchar_t ch, const std::wstring& face);
     TFormatChar* Derive(const TFormatChar* base, const TFormatChar* source, int flags);

@@ -17,7 +17,7 @@ public:
     TView* surface = nullptr;  // not owned
 
     explicit TGlyph(TView* view = nullptr) : surface(view) { ++s_live; }
-    TGlyph(const TGlyph& other)
+    TGlyph(const TGlyph& other) noexcept
         : width(other.width), height(other.height), x(other.x), y(other.y), surface(other.surface) {
         ++s_live;
     }
@@ -40,6 +40,11 @@ public:
     virtual BOOL ApplyFormat(TFormatChar* source, int flags) { return FALSE; }
     virtual BOOL IsImage() const { return FALSE; }
     virtual std::wstring GetText() const { return std::wstring(); }
+    // The text as one UTF-16 unit, 0 when there is none: what scans of long texts read.
+    virtual wchar_t TextUnit() const {
+        std::wstring t = GetText();
+        return t.empty() ? 0 : t[0];
+    }
     virtual BOOL HasFile() const { return FALSE; }
     virtual void GetPictureData(std::string& hex, std::wstring& ext, SIZE& natural, SIZE& display,
                                 int& frames) const {}

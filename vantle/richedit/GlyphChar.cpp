@@ -7,7 +7,7 @@
 #include "View.h"
 
 TGlyphChar::TGlyphChar(wchar_t ch, TFormatChar* f, TView* view) : TGlyph(view), character(ch) {
-    format = TFormatCharTable::Instance().Get(ch, f->face, f->size, f->style, f->unit, f->textColor, f->bkColor);
+    format = TFormatCharTable::Instance().GetForChar(ch, f);
     if (ch == 9) {  // the row lays a tab out
         cellX = cellY = 0;
         return;

@@ -25,6 +25,7 @@ public:
     void SetFormat(TFormatChar* f) override;
     BOOL ApplyFormat(TFormatChar* source, int flags) override;
     std::wstring GetText() const override { return std::wstring(1, character); }
+    wchar_t TextUnit() const override { return character; }
     int LeftBearing() const override { return static_cast<int>(a); }
     int RightBearing() const override { return static_cast<int>(c); }
 

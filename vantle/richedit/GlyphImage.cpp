@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "AnimationTimerIds.h"
 #include "FileIo.h"
 #include "GdiDraw.h"
 #include "GdiplusUtils.h"
@@ -10,7 +11,6 @@
 #include "View.h"
 
 namespace {
-UINT g_nextTimerId = 10000;
 DWORD (*g_clock)() = nullptr;
 DWORD Now() { return g_clock ? g_clock() : ::GetTickCount(); }
 
@@ -28,12 +28,13 @@ void TGlyphImage::SetClock(DWORD (*clock)()) { g_clock = clock; }
 TGlyphImage::TGlyphImage(const std::wstring& p, TView* view, int w, int h) : TGlyph(view), path(p) {
     width = w;
     height = h;
-    timerId = g_nextTimerId++;
+    timerId = AnimationTimerIds::Take();
     Load();
     if (frameCount <= 1) TakeCell();
 }
 
 TGlyphImage::~TGlyphImage() {
+    AnimationTimerIds::Release(timerId);
     if (frameCount <= 1 && surface) surface->ReleaseImageCell(path, width, height);
 }
 

@@ -21,7 +21,7 @@ public:
     std::unique_ptr<Gdiplus::Image> image;  // animated pictures only
     DWORD lastChange = 0;            // tick count of the last frame change; 0 before the first drawing
     UINT duration = 0;               // milliseconds the current frame stays
-    UINT timerId = 0;                // unique in the process
+    UINT timerId = 0;                // unique among the live pictures (AnimationTimerIds)
     int cellX = -1, cellY = -1, cellPage = 0;
 
     // width, height: the display size.
@@ -30,6 +30,7 @@ public:
     void SetSize(int w, int h) override;
     void Draw(const RECT& clip, int destX, int destY, HDC target, int dx, int dy) override;
     BOOL IsImage() const override { return TRUE; }
+    wchar_t TextUnit() const override { return 0; }
     BOOL HasFile() const override { return TRUE; }
     void GetPictureData(std::string& hex, std::wstring& ext, SIZE& natural, SIZE& display,
                         int& frames) const override;

@@ -3,6 +3,7 @@
 #include "GlyphParagraph.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "FormatChar.h"
 #include "GlyphImage.h"
@@ -107,17 +108,25 @@ void TGlyphParagraph::InsertGlyphs(int index, std::vector<TGlyphParagraph>& spli
     if (rows.empty()) rows.push_back(NewRow());
     int cur = 0, offset = 0;
     Locate(index, &cur, &offset, 0);
-    TGlyphSet hard(list.begin(), list.end());
-    TGlyphList pending(list);
+    // Only the inserted CR glyphs break: the other inserted glyphs need not be looked up.
+    TGlyphSet hard;
+    for (TGlyph* g : list)
+        if (g->IsCR()) hard.insert(g);
+    // The glyphs after the insertion point follow the inserted ones.
+    TGlyphQueue pending(list.begin(), list.end());
+    TGlyphList& at = rows[cur].glyphs;
+    pending.insert(pending.end(), at.begin() + std::min<size_t>(offset, at.size()), at.end());
+    at.resize(std::min<size_t>(offset, at.size()));
     std::vector<int> starts;
-    bool first = true;
     for (;;) {
         int hit = 0;
-        rows[cur].Fill(pending, hard, &hit, x, first ? offset : 0);
-        first = false;
+        rows[cur].FillFrom(pending, hard, &hit, x);
         if (pending.empty() && !hit) break;
         if (!pending.empty() && !hit && cur + 1 < static_cast<int>(rows.size())) {
             ++cur;
+            TGlyphList& next = rows[cur].glyphs;
+            pending.insert(pending.end(), next.begin(), next.end());
+            next.clear();
             continue;
         }
         rows.insert(rows.begin() + cur + 1, NewRow());
@@ -125,6 +134,9 @@ void TGlyphParagraph::InsertGlyphs(int index, std::vector<TGlyphParagraph>& spli
         if (hit) starts.push_back(cur);
         if (pending.empty()) break;
     }
+    // Rows up to `cur` were filled by this pass, one after the other: they are packed. The rows after it
+    // still carry the breaks they had before.
+    const size_t filled = static_cast<size_t>(cur);
     for (size_t k = 0; k < starts.size(); ++k) {
         size_t from = starts[k];
         size_t to = k + 1 < starts.size() ? starts[k + 1] : rows.size();
@@ -132,14 +144,16 @@ void TGlyphParagraph::InsertGlyphs(int index, std::vector<TGlyphParagraph>& spli
         p.factor = factor;
         p.wrap = wrap;
         p.linkDetection = linkDetection;
-        p.rows.assign(rows.begin() + from, rows.begin() + to);
+        p.rows.assign(std::make_move_iterator(rows.begin() + from), std::make_move_iterator(rows.begin() + to));
         for (TGlyphRow& r : p.rows) {
             r.alignment = 0;
             r.width = p.width;
+            r.x = 0;  // no icon indents them any more: tab stops count from the new paragraph's edge
         }
-        // The split-off rows still carry the old breaks of the text behind the insertion point:
-        // re-flow them so that they are packed again.
-        if (p.Length() > 0) p.Reflow();
+        // Split-off rows that still carry old breaks, or were laid out narrower (beside an icon) or
+        // aligned, are re-flowed so that they are packed again at the new paragraph's settings.
+        bool packed = to - 1 <= filled && !icon && alignment == 0;
+        if (p.Length() > 0 && !packed) p.Reflow();
         p.Layout();
         splits.push_back(std::move(p));
     }
@@ -160,9 +174,9 @@ void TGlyphParagraph::RemoveGlyphs(int index, int count, TGlyphList& removed) {
             ++r;
         offset = 0;
     }
-    TGlyphList rest;
+    TGlyphQueue rest;
     for (size_t i = firstRow; i < rows.size(); ++i) {
-        rows[i].AppendGlyphsTo(rest);
+        rest.insert(rest.end(), rows[i].glyphs.begin(), rows[i].glyphs.end());
         rows[i].glyphs.clear();
     }
     size_t cur = firstRow;
@@ -170,7 +184,7 @@ void TGlyphParagraph::RemoveGlyphs(int index, int count, TGlyphList& removed) {
     while (!rest.empty()) {
         if (cur >= rows.size()) rows.push_back(NewRow());
         int hit = 0;
-        rows[cur].Fill(rest, none, &hit, x, 0);
+        rows[cur].FillFrom(rest, none, &hit, x);
         ++cur;
     }
     while (rows.size() > cur && rows.size() > static_cast<size_t>(firstRow) && rows.back().glyphs.empty())
@@ -401,6 +415,7 @@ BOOL TGlyphParagraph::SetLineHeight(float f) {
 BOOL TGlyphParagraph::SetAlignment(int a) {
     if (a == alignment) return FALSE;
     alignment = a;
+    linksFresh_ = false;  // the glyphs moved within their rows
     for (TGlyphRow& r : rows) {
         r.alignment = a;
         r.Measure();
@@ -421,6 +436,7 @@ BOOL TGlyphParagraph::SetIcon(TGlyphImage* image) {
 
 void TGlyphParagraph::AppendRowsOf(const TGlyphParagraph& other) {
     rows.insert(rows.end(), other.rows.begin(), other.rows.end());
+    linksFresh_ = false;
 }
 
 void TGlyphParagraph::DrawSelection(TView* view, HDC target, const RECT& clip, int destX, int destY, int start,

@@ -9,7 +9,7 @@
 
 class TGlyphImage;
 
-// One character of a detected link: its rectangle in document coordinates and the whole link, lower-cased.
+// One character of a detected link: its rectangle in document coordinates and the whole link as typed.
 struct TLinkArea {
     RECT rect;
     std::wstring url;
@@ -67,8 +67,14 @@ public:
     void DrawSelection(TView* view, HDC target, const RECT& clip, int destX, int destY, int start, int count) const;
     // Recomputes the link areas from the text (when link detection is on).
     void DetectLinks();
+    // The same after the paragraph moved: areas found for its content since its last change only move
+    // with it; otherwise they are found again.
+    void FollowLinks();
 
 private:
+    // Where the link areas were found, while they still match the rows.
+    bool linksFresh_ = false;
+    POINT linkOrigin_ = {0, 0};
     TGlyphRow NewRow() const;
     int Indent() const;
 };

@@ -38,29 +38,49 @@ int TGlyphRow::BearingAdjust(int a, int c) {
 
 int TGlyphRow::Fill(TGlyphList& pending, const TGlyphSet& hardBreaks, int* hit, int xOffset, int insertPos) {
     if (insertPos < 0 || insertPos > static_cast<int>(glyphs.size())) insertPos = static_cast<int>(glyphs.size());
-    glyphs.insert(glyphs.begin() + insertPos, pending.begin(), pending.end());
-    pending.clear();
+    // The row's glyphs after the insertion point follow the pending ones.
+    TGlyphQueue queue(pending.begin(), pending.end());
+    queue.insert(queue.end(), glyphs.begin() + insertPos, glyphs.end());
+    glyphs.erase(glyphs.begin() + insertPos, glyphs.end());
+    int px = FillFrom(queue, hardBreaks, hit, xOffset);
+    pending.assign(queue.begin(), queue.end());
+    return px;
+}
+
+int TGlyphRow::FillFrom(TGlyphQueue& pending, const TGlyphSet& hardBreaks, int* hit, int xOffset) {
+    // The pass runs over the row's own glyphs, then over the queue's.
+    const size_t own = glyphs.size();
+    size_t keep = own;  // own glyphs that stay
     int px = 0;
-    size_t keep = glyphs.size();
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        TGlyph* g = glyphs[i];
+    const TGlyph* prev = nullptr;
+    for (size_t i = 0;; ++i) {
+        TGlyph* g = i < own ? glyphs[i] : (pending.empty() ? nullptr : pending.front());
+        if (!g) break;
         if (g->IsTab()) g->SetSize(TabWidth(x + px + xOffset), g->height);
-        if (i > 0) px += BearingAdjust(g->LeftBearing(), glyphs[i - 1]->RightBearing());
-        if (g->IsCR() && hardBreaks.count(g)) {
-            if (hit) *hit = 1;
-            px += g->width;
-            keep = i + 1;
+        if (i > 0) px += BearingAdjust(g->LeftBearing(), prev->RightBearing());
+        const bool hard = g->IsCR() && !hardBreaks.empty() && hardBreaks.count(g);
+        if (!hard && i > 0 && wrap && px + g->width > width) {
+            keep = std::min(i, own);
             break;
         }
-        if (i > 0 && wrap && px + g->width > width) {
-            keep = i;
-            break;
+        if (i >= own) {
+            glyphs.push_back(g);
+            pending.pop_front();
         }
         px += g->width;
-        if (i + 1 < glyphs.size() && g->RightBearing() < 0) px += g->RightBearing();
+        if (hard) {
+            if (hit) *hit = 1;
+            keep = std::min(i + 1, own);
+            break;
+        }
+        const bool more = i + 1 < own || !pending.empty();
+        if (more && g->RightBearing() < 0) px += g->RightBearing();
+        prev = g;
     }
-    pending.assign(glyphs.begin() + keep, glyphs.end());
-    glyphs.erase(glyphs.begin() + keep, glyphs.end());
+    if (keep < own) {
+        pending.insert(pending.begin(), glyphs.begin() + keep, glyphs.begin() + own);
+        glyphs.erase(glyphs.begin() + keep, glyphs.begin() + own);
+    }
     Measure();
     return px;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <deque>
 #include <map>
 #include <set>
 #include <vector>
@@ -11,6 +12,8 @@
 class TFormatChar;
 
 using TGlyphList = std::vector<TGlyph*>;
+// Glyphs waiting for a row: taken from the front, further glyphs joining at the back.
+using TGlyphQueue = std::deque<TGlyph*>;
 using TGlyphSet = std::set<const TGlyph*>;
 using TFormatMap = std::map<TGlyph*, TFormatChar*>;
 
@@ -37,6 +40,9 @@ public:
     // Inserts the pending glyphs at insertPos (-1: end) and keeps what fits; the rest goes back to pending.
     // A CR glyph of hardBreaks ends the row after itself and sets *hit. Returns the final x.
     int Fill(TGlyphList& pending, const TGlyphSet& hardBreaks, int* hit, int xOffset, int insertPos);
+    // The same pass over the row's glyphs followed by the queue: glyphs that fit are taken from its front,
+    // the row's own glyphs that no longer fit go back to its front. Costs what the row keeps, not what waits.
+    int FillFrom(TGlyphQueue& pending, const TGlyphSet& hardBreaks, int* hit, int xOffset);
     // Trial pass of pending + the row's glyphs without width limit, up to the first hard break;
     // the glyphs after it become pending. Returns the row's x + the final x.
     int MeasureUnbounded(TGlyphList& pending, const TGlyphSet& hardBreaks, int xOffset) const;

@@ -11,9 +11,11 @@ int HexValue(char c) {
     return -1;
 }
 
-bool StartsWithHex(const std::string& hex, const char* prefix) {
+// Whether the digits from `at` on begin with the lower-case prefix (any case in the data).
+bool StartsWithHex(const std::string& hex, const char* prefix, size_t at = 0) {
     for (size_t i = 0; prefix[i]; ++i) {
-        if (i >= hex.size() || std::towlower(static_cast<unsigned char>(hex[i])) != static_cast<unsigned char>(prefix[i]))
+        if (at + i >= hex.size() ||
+            std::towlower(static_cast<unsigned char>(hex[at + i])) != static_cast<unsigned char>(prefix[i]))
             return false;
     }
     return true;
@@ -28,7 +30,8 @@ std::string RtfPictureTypeForExtension(const std::wstring& extension) {
     if (e == L"jpg") return "jpegblip";
     if (e == L"gif") return "gifblip";
     if (e == L"bmp") return "bmpblib";
-    if (e == L"emf") return "wmetafile8";
+    if (e == L"emf") return "emfblip";
+    if (e == L"wmf") return "wmetafile8";
     return std::string();
 }
 
@@ -38,15 +41,26 @@ std::string RtfPictureTypeForData(const std::string& hex) {
     if (StartsWithHex(hex, "47494638")) return "gifblip";
     if (StartsWithHex(hex, "424d")) return "bmpblib";
     // An enhanced metafile starts with record type 1 and carries " EMF" at byte 40.
-    if (StartsWithHex(hex, "01000000") && hex.size() >= 88 && StartsWithHex(hex.substr(80), "20454d46"))
+    if (StartsWithHex(hex, "01000000") && hex.size() >= 88 && StartsWithHex(hex, "20454d46", 80))
+        return "emfblip";
+    // A Windows metafile: its placeable header's key, or its own header (type 1 or 2, nine words
+    // long, version 1 or 3).
+    if (RtfPlaceableHeaderDigits(hex) > 0) return "wmetafile8";
+    if ((StartsWithHex(hex, "01000900") || StartsWithHex(hex, "02000900")) &&
+        (StartsWithHex(hex, "0001", 8) || StartsWithHex(hex, "0003", 8)))
         return "wmetafile8";
     return std::string();
+}
+
+size_t RtfPlaceableHeaderDigits(const std::string& hex) {
+    return hex.size() > 44 && StartsWithHex(hex, "d7cdc69a") ? 44 : 0;
 }
 
 std::wstring RtfExtensionForPictureType(const std::string& type) {
     if (type == "pngblip") return L"png";
     if (type == "jpegblip") return L"jpg";
-    if (type == "wmetafile8") return L"emf";
+    if (type == "emfblip") return L"emf";
+    if (type == "wmetafile8") return L"wmf";
     if (type == "gifblip") return L"gif";
     if (type == "bmpblib") return L"bmp";
     return std::wstring();

@@ -34,9 +34,14 @@ struct TRtfPictureData {
 };
 
 // Picture-type control word for a file extension (any case); empty when the dialect has none.
+// Enhanced metafiles are "emfblip", Windows metafiles "wmetafile8".
 std::string RtfPictureTypeForExtension(const std::wstring& extension);
-// Picture-type control word found from the first bytes of the hexadecimal data; empty when unknown.
+// Picture-type control word found from the first bytes of the hexadecimal data (the format's
+// signature); empty when unknown. A Windows metafile, with or without its placeable header, is
+// "wmetafile8", an enhanced metafile "emfblip".
 std::string RtfPictureTypeForData(const std::string& hex);
+// Hexadecimal digits of a placeable header in front of a Windows metafile (44), else 0.
+size_t RtfPlaceableHeaderDigits(const std::string& hex);
 // File extension (without the dot) for a picture-type control word as the reader reports it.
 std::wstring RtfExtensionForPictureType(const std::string& type);
 // Decodes hexadecimal text pair by pair: a pair that does not start with a digit gives 0, an odd last digit is dropped.

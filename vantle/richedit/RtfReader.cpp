@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "CodePage.h"
 #include "FileIo.h"
@@ -18,7 +19,7 @@ enum Index {
     kAlpha, kRed, kGreen, kBlue,
     kB, kI, kU, kPar, kStrike, kUl, kUlNone, kF, kCf, kFs, kSl, kSlMult, kPicW, kPicH, kPicWGoal, kPicHGoal,
     kInitCx, kInitCy, kPixelFormat, kWmetafile, kBmpBlib, kPngBlip, kGifBlip, kJpegBlip, kHighlight, kRowPic,
-    kPicon, kUc,
+    kPicon, kUc, kEmfBlip,
     kFontTbl, kPict, kEecnpts, kOther,
 };
 
@@ -164,13 +165,18 @@ const struct Entry {
     {"rowpic", 0, false, kOwn, kRowPic},
     {"picon", 0, false, kOwn, kPicon},
     {"uc", 1, false, kOwn, kUc},
+    {"emfblip", 0, false, kOwn, kEmfBlip},
 };
 
+// The table's first entry of each word, looked up by hashing.
 const Entry* FindKeyword(const std::string& word) {
-    for (const Entry& e : kKeywords) {
-        if (word == e.word) return &e;
-    }
-    return nullptr;
+    static const std::unordered_map<std::string, const Entry*> index = [] {
+        std::unordered_map<std::string, const Entry*> map;
+        for (const Entry& e : kKeywords) map.emplace(e.word, &e);
+        return map;
+    }();
+    auto it = index.find(word);
+    return it == index.end() ? nullptr : it->second;
 }
 
 }  // namespace
@@ -277,6 +283,8 @@ void CRtfReader::EndGroup(int depthBefore) {
     bool closesNamed = !named_.empty() && namedDepth_ == depthBefore;
     if (EqualsNoCase(named_, "fonttbl") && !fontName_.empty()) {
         fonts_.push_back(fontName_);
+        fontNumbers_.push_back(fontNumber_);
+        fontNumber_ = -1;
     } else if (EqualsNoCase(named_, "pict") && closesNamed) {
         // Only the picture's own group ends it: groups nested inside (\*\blipuid ...) do not.
         if (!pictureHex_.empty()) {
@@ -290,6 +298,8 @@ void CRtfReader::EndGroup(int depthBefore) {
             r.iconParagraph = iconParagraph_;
             r.rawWidth = rawWidth_;
             r.rawHeight = rawHeight_;
+            r.picWidth = picWidth_;
+            r.picHeight = picHeight_;
             runs_.push_back(std::move(r));
         }
         pictureType_.clear();
@@ -354,7 +364,7 @@ int CRtfReader::ParseKeyword() {
         if (EqualsNoCase(word, "pict")) {
             pictureHex_.clear();
             pictureType_.clear();
-            goalWidth_ = goalHeight_ = rawWidth_ = rawHeight_ = 0;
+            goalWidth_ = goalHeight_ = rawWidth_ = rawHeight_ = picWidth_ = picHeight_ = 0;
         }
     }
     return TranslateKeyword(kind, index, number, hasNumber, negative);
@@ -428,7 +438,10 @@ void CRtfReader::ApplyOwnKeyword(int index, int n, bool hasNumber, bool negative
     case kStrike: format_.strike = n != 0; break;
     case kUl: format_.underline = n != 0; break;
     case kUlNone: format_.underline = false; break;
-    case kF: format_.font = n; break;
+    case kF:
+        format_.font = n;
+        if (dest_ == kDestFontTable) fontNumber_ = n;
+        break;
     case kCf: format_.textColor = n; break;
     case kHighlight: format_.background = n; break;
     case kFs: format_.halfPoints = n; break;
@@ -439,6 +452,9 @@ void CRtfReader::ApplyOwnKeyword(int index, int n, bool hasNumber, bool negative
     case kPngBlip: pictureType_ = "pngblip"; break;
     case kGifBlip: pictureType_ = "gifblip"; break;
     case kJpegBlip: pictureType_ = "jpegblip"; break;
+    case kEmfBlip: pictureType_ = "emfblip"; break;
+    case kPicW: picWidth_ = n; break;
+    case kPicH: picHeight_ = n; break;
     case kPicWGoal: goalWidth_ = n; break;
     case kPicHGoal: goalHeight_ = n; break;
     case kInitCx: rawWidth_ = n; break;
@@ -476,7 +492,7 @@ void CRtfReader::ApplyOwnKeyword(int index, int n, bool hasNumber, bool negative
         ++paragraph_;
         break;
     }
-    default:  // picw, pich, pixelformat
+    default:  // pixelformat
         break;
     }
 }
@@ -564,8 +580,14 @@ void CRtfReader::FlushRun() {
 
 TRtfCharFormat CRtfReader::ResolveFormat(const TRtfRunFormat& f) const {
     TRtfCharFormat out;
-    out.size = static_cast<float>(f.halfPoints / 2);
-    if (!fonts_.empty() && f.font >= 0) out.face = fonts_[std::min<size_t>(static_cast<size_t>(f.font), fonts_.size() - 1)];
+    // A file that names no size (or size 0) means the standard 12 points, never invisible text.
+    out.size = f.halfPoints > 0 ? static_cast<float>(std::max(1, f.halfPoints / 2)) : 12.0f;
+    if (!fonts_.empty() && f.font >= 0) {
+        auto named = std::find(fontNumbers_.begin(), fontNumbers_.end(), f.font);
+        size_t i = named != fontNumbers_.end() ? static_cast<size_t>(named - fontNumbers_.begin())
+                                               : std::min<size_t>(static_cast<size_t>(f.font), fonts_.size() - 1);
+        out.face = fonts_[i];
+    }
     out.style = (f.bold ? kRtfBold : 0) | (f.italic ? kRtfItalic : 0) | (f.underline ? kRtfUnderline : 0) |
                 (f.strike ? kRtfStrike : 0);
     // Colour number 0 is black, number k the file's k-th colour (the last one when k is too large).

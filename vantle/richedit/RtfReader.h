@@ -19,10 +19,10 @@ enum : int {
 
 // Character attributes of a run as numbers into the file's tables (-1: none given).
 struct TRtfRunFormat {
-    int font = -1;          // index into the font names (order of the font table)
+    int font = -1;          // \f: a number of the font table, else an index into its names
     int textColor = -1;     // colour number: 0 the table's empty entry, k its k-th colour
     int background = -1;    // colour number; 0 or less means no background
-    int halfPoints = 0;     // \fs
+    int halfPoints = 0;     // \fs (0: none given)
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -34,10 +34,12 @@ struct TRtfRun {
     int paragraph = 0;            // number of \par before it
     TRtfRunFormat format;
     std::wstring text;            // the run's characters; empty for a picture
-    std::string pictureType;      // "pngblip", "jpegblip", "gifblip", "bmpblib", "wmetafile8"; empty for text
+    std::string pictureType;      // "pngblip", "jpegblip", "gifblip", "bmpblib", "emfblip", "wmetafile8"; empty for text
     std::string pictureHex;       // the picture's bytes as hexadecimal digits
-    int goalWidth = 0;            // \picwgoal, \pichgoal (twips)
+    int goalWidth = 0;            // \picwgoal, \pichgoal (twips; 0: none given)
     int goalHeight = 0;
+    int picWidth = 0;             // \picw, \pich: a metafile's size in hundredths of a millimetre
+    int picHeight = 0;
     int iconParagraph = -1;       // paragraph offset when the picture is a paragraph icon
     int rawWidth = 0;             // \initcx, \initcy: raw 32-bit ARGB pixels when both are given
     int rawHeight = 0;
@@ -71,13 +73,17 @@ public:
     int ParseBytes(const std::string& bytes);
 
     const std::vector<std::wstring>& Fonts() const { return fonts_; }
+    // The \f number of each font name (-1 where its entry had none).
+    const std::vector<int>& FontNumbers() const { return fontNumbers_; }
     const std::vector<TRtfColor>& Colors() const { return colors_; }
     const std::vector<TRtfRun>& Runs() const { return runs_; }
     // One per \par and one more at the end of the file.
     const std::vector<TRtfParagraphState>& Paragraphs() const { return paragraphs_; }
 
-    // A run's attributes as values: face "宋体" unless a font is named (the last one when the index
-    // is too large), size \fs / 2 whole points, colours from black followed by the file's colours.
+    // A run's attributes as values: face "宋体" unless a font is named (by its number in the font
+    // table; a number the table lacks counts as an index, the last name when too large), size
+    // \fs / 2 whole points (12 when the file gives none or 0, at least 1), colours from black
+    // followed by the file's colours.
     TRtfCharFormat ResolveFormat(const TRtfRunFormat& format) const;
 
 private:
@@ -111,6 +117,7 @@ private:
 
     // Result.
     std::vector<std::wstring> fonts_;
+    std::vector<int> fontNumbers_;
     std::vector<TRtfColor> colors_;
     std::vector<TRtfRun> runs_;
     std::vector<TRtfParagraphState> paragraphs_;
@@ -127,6 +134,7 @@ private:
     std::string named_;
     int namedDepth_ = 0;
     std::wstring fontName_;
+    int fontNumber_ = -1;         // \f of the font table entry being read
     std::wstring pending_;
     int lead_ = -1;               // pending lead byte of a double-byte character
     int unicodeCount_ = 1;        // \uc: fallback bytes after each \u
@@ -138,6 +146,6 @@ private:
     TRtfColor channels_;
     std::string pictureType_;
     std::string pictureHex_;
-    int goalWidth_ = 0, goalHeight_ = 0, rawWidth_ = 0, rawHeight_ = 0;
+    int goalWidth_ = 0, goalHeight_ = 0, rawWidth_ = 0, rawHeight_ = 0, picWidth_ = 0, picHeight_ = 0;
     int iconParagraph_ = -1;
 };

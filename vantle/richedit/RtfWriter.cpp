@@ -9,6 +9,11 @@ namespace {
 
 const char kHexDigits[] = "0123456789abcdef";
 
+size_t LibraryWrite(const void* data, size_t size, size_t count, FILE* file) { return ::fwrite(data, size, count, file); }
+int LibraryClose(FILE* file) { return ::fclose(file); }
+const RtfFileCalls kLibraryCalls = {LibraryWrite, LibraryClose};
+const RtfFileCalls* g_calls = &kLibraryCalls;
+
 // The code page's bytes for one UTF-16 unit, or empty when it cannot be represented exactly.
 std::string CharBytes(wchar_t c) {
     if (c >= 0xD800 && c <= 0xDFFF) return std::string();
@@ -34,7 +39,12 @@ CRtfWriter::~CRtfWriter() { Close(); }
 
 bool CRtfWriter::Open(const std::wstring& path) {
     Close();
-    file_ = ::_wfopen(path.c_str(), L"wb+");
+    // A read-only file is refused as Windows refuses it, also where the file system would let an
+    // administrator write it anyway (Wine run as root).
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    file_ = readOnly ? nullptr : ::_wfopen(path.c_str(), L"wb+");
+    failed_ = false;
     depth_ = 0;
     written_ = 0;
     faceNumbers_.clear();
@@ -44,12 +54,15 @@ bool CRtfWriter::Open(const std::wstring& path) {
     return file_ != nullptr;
 }
 
-void CRtfWriter::Close() {
-    if (file_) {
-        ::fclose(file_);
-        file_ = nullptr;
-    }
+bool CRtfWriter::Close() {
+    if (!file_) return false;
+    // The close writes what is still buffered: its failure loses bytes like a failed write.
+    bool closed = g_calls->close(file_) == 0;
+    file_ = nullptr;
+    return closed && !failed_;
 }
+
+void CRtfWriter::SetFileCalls(const RtfFileCalls* calls) { g_calls = calls ? calls : &kLibraryCalls; }
 
 void CRtfWriter::SetResolution(int dpiX, int dpiY) {
     if (dpiX > 0) dpiX_ = dpiX;
@@ -57,8 +70,11 @@ void CRtfWriter::SetResolution(int dpiX, int dpiY) {
 }
 
 void CRtfWriter::Put(const char* data, size_t size) {
-    if (!file_ || size == 0) return;
-    written_ += ::fwrite(data, 1, size, file_);
+    // After a failed write the file has a hole: nothing more is written to it.
+    if (!file_ || failed_ || size == 0) return;
+    size_t put = g_calls->write(data, 1, size, file_);
+    written_ += put;
+    if (put != size) failed_ = true;
 }
 
 void CRtfWriter::OpenGroup() {
@@ -169,7 +185,17 @@ void CRtfWriter::WriteParagraphBreak() {
     PutChar(' ');
 }
 
+void CRtfWriter::WriteParagraphMark(const TRtfCharFormat& format) {
+    WriteFormatChanges(format);  // CR LF follows: no delimiting space needed
+    WriteParagraphBreak();
+}
+
 void CRtfWriter::WriteRun(const TRtfCharFormat& format, const std::wstring& text) {
+    if (WriteFormatChanges(format)) PutChar(' ');
+    WriteText(text);
+}
+
+bool CRtfWriter::WriteFormatChanges(const TRtfCharFormat& format) {
     bool any = false;
     auto find = [](const auto& table, const auto& key) {
         auto it = table.find(key);
@@ -213,15 +239,18 @@ void CRtfWriter::WriteRun(const TRtfCharFormat& format, const std::wstring& text
         lastSize_ = points;
         any = true;
     }
-    if (any) PutChar(' ');
-    WriteText(text);
+    return any;
 }
 
 bool CRtfWriter::WritePicture(const TRtfPictureData& picture, int iconParagraph) {
     if (picture.hex.empty()) return false;
-    std::string type = RtfPictureTypeForExtension(picture.extension);
-    if (type.empty()) type = RtfPictureTypeForData(picture.hex);
+    // The data's signature decides where it has one, so that a file named wrongly (a Windows
+    // metafile called .emf, say) is still declared as what it is; the extension decides otherwise.
+    std::string type = RtfPictureTypeForData(picture.hex);
+    if (type.empty()) type = RtfPictureTypeForExtension(picture.extension);
     if (type.empty()) return false;
+    // A Windows metafile in RTF is the metafile itself, without the placeable header of its file.
+    size_t skip = type == "wmetafile8" ? RtfPlaceableHeaderDigits(picture.hex) : 0;
     auto scale = [](int pixels, int factor, int dpi) {
         return std::to_string(static_cast<long long>(pixels) * factor / dpi);
     };
@@ -234,7 +263,7 @@ bool CRtfWriter::WritePicture(const TRtfPictureData& picture, int iconParagraph)
     WriteKeyword("picwgoal" + scale(picture.displayWidth, 1440, dpiX_));
     WriteKeyword("pichgoal" + scale(picture.displayHeight, 1440, dpiY_));
     PutChar(' ');
-    Put(picture.hex);
+    Put(picture.hex.data() + skip, picture.hex.size() - skip);
     CloseGroup();
     return true;
 }

@@ -8,6 +8,12 @@
 
 #include "RtfFormat.h"
 
+// The C library calls the writer makes on its file; tests replace them to make a write or the close fail.
+struct RtfFileCalls {
+    size_t (*write)(const void* data, size_t size, size_t count, FILE* file);
+    int (*close)(FILE* file);
+};
+
 class CRtfWriter {
 public:
     CRtfWriter();
@@ -15,10 +21,13 @@ public:
     CRtfWriter(const CRtfWriter&) = delete;
     CRtfWriter& operator=(const CRtfWriter&) = delete;
 
-    // Creates or truncates the file (mode "wb+"); false when it cannot be opened.
+    // Creates or truncates the file (mode "wb+"); false when it cannot be opened or is read-only.
     bool Open(const std::wstring& path);
-    void Close();
+    // Closes the file; true only when it was open, every byte was written and the close succeeded.
+    bool Close();
     bool IsOpen() const { return file_ != nullptr; }
+    // False once a write has failed (or nothing was opened).
+    bool Good() const { return file_ != nullptr && !failed_; }
     int Depth() const { return depth_; }
     size_t BytesWritten() const { return written_; }
 
@@ -46,8 +55,11 @@ public:
     void WriteRun(const TRtfCharFormat& format, const std::wstring& text);
     // CR LF, "\par" and one space.
     void WriteParagraphBreak();
+    // The paragraph mark of a document: the control words of what its format changes (so that an
+    // empty paragraph keeps its height), then the paragraph break.
+    void WriteParagraphMark(const TRtfCharFormat& format);
     // One picture group (with \picon when iconParagraph >= 0); false and nothing written when the
-    // data is empty or its type cannot be told from the extension or the bytes.
+    // data is empty or its type cannot be told from the bytes or the extension.
     bool WritePicture(const TRtfPictureData& picture, int iconParagraph);
     // Closes the outermost group.
     void WriteEnd();
@@ -55,13 +67,19 @@ public:
     // Screen resolution used for picture sizes; the desktop's unless set.
     void SetResolution(int dpiX, int dpiY);
 
+    // Replaces the file calls of every writer (null restores the C library's).
+    static void SetFileCalls(const RtfFileCalls* calls);
+
 private:
     void Put(const char* data, size_t size);
     void Put(const std::string& s) { Put(s.data(), s.size()); }
     void PutChar(char c) { Put(&c, 1); }
     void PutEscapedChar(wchar_t c);
+    // The control words of what the format changes against the last run's; whether any was written.
+    bool WriteFormatChanges(const TRtfCharFormat& format);
 
     FILE* file_ = nullptr;
+    bool failed_ = false;
     int depth_ = 0;
     size_t written_ = 0;
     int dpiX_ = 0;

@@ -20,6 +20,7 @@ struct TGlyphCell {
     TFormatChar* format = nullptr;
     int advance = 0;
     int lineHeight = 0;
+    bool rendered = false;  // the cell's pixels are drawn, on the cell's first use
 };
 
 // A picture file scaled to one display size: its cell in the atlas and its own size.

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "AppTheme.h"
 #include "FormatChar.h"
 #include "GdiDraw.h"
 #include "GdiplusUtils.h"
+#include "Surface.h"
 #include "VantleApi.h"
 
 namespace {
@@ -63,12 +65,6 @@ std::unique_ptr<Gdiplus::Image> LoadPicture(const std::wstring& path) {
     return img;
 }
 
-void* DcBits(HDC dc) {
-    DIBSECTION ds = {};
-    HGDIOBJ bmp = ::GetCurrentObject(dc, OBJ_BITMAP);
-    if (!bmp || ::GetObjectW(bmp, sizeof(ds), &ds) != sizeof(ds)) return nullptr;
-    return ds.dsBm.bmBits;
-}
 }  // namespace
 
 TViewMem::TViewMem() { EnsureGdiplus(); }
@@ -91,6 +87,17 @@ RECT TViewMem::FindRoom(int w, int h, int* page) {
     for (int p = std::max(0, *page); p < static_cast<int>(pages.size()); ++p) {
         const Page& pg = pages[p];
         for (int y = 0; y + h <= pg.height; ++y) {
+            // A row without w free pixels in a row cannot hold the block: no start row above it can.
+            int full = -1;
+            for (int yy = y + h - 1; yy >= y; --yy)
+                if (pg.FreeRun(yy) < w) {
+                    full = yy;
+                    break;
+                }
+            if (full >= 0) {
+                y = full;
+                continue;
+            }
             int x = 0;
             while (x + w <= pg.width) {
                 int blocked = -1;
@@ -122,17 +129,64 @@ int TViewMem::GrowPage(int page) {
     }
     Page& pg = pages[page];
     int nw = pg.width + kGrowStep, nh = pg.height + kGrowStep;
-    raii::SurfaceDc dc(TCreateColorHDC(nullptr, nw, nh, 0));
-    if (!dc) return -1;
-    if (pg.dc) ::BitBlt(dc.get(), 0, 0, pg.width, pg.height, pg.dc.get(), 0, 0, SRCCOPY);
-    std::vector<BYTE> occ(static_cast<size_t>(nw) * nh, 0);
-    for (int y = 0; y < pg.height; ++y)
-        std::copy_n(&pg.occupancy[static_cast<size_t>(y) * pg.width], pg.width, &occ[static_cast<size_t>(y) * nw]);
-    pg.dc = std::move(dc);
-    pg.occupancy.swap(occ);
+    if (nw > pg.surfaceWidth || nh > pg.surfaceHeight) {
+        // The pixels live in a surface that doubles (up to a full page), so that a page that fills up
+        // is copied a few times, not at each step of 50.
+        int sw = std::max(nw, std::min(2 * pg.surfaceWidth, FullPageWidth()));
+        int sh = std::max(nh, std::min(2 * pg.surfaceHeight, FullPageHeight()));
+        raii::SurfaceDc dc(TCreateColorHDC(nullptr, sw, sh, 0));
+        if (!dc) return -1;
+        if (pg.dc) ::BitBlt(dc.get(), 0, 0, pg.width, pg.height, pg.dc.get(), 0, 0, SRCCOPY);
+        pg.dc = std::move(dc);
+        pg.surfaceWidth = sw;
+        pg.surfaceHeight = sh;
+        pg.occupancy.reserve(static_cast<size_t>(sw) * sh);
+    }
+    // The rows move apart in place, last row first, and the new columns become free.
+    const size_t ow = pg.width;
+    pg.occupancy.resize(static_cast<size_t>(nw) * nh, 0);
+    BYTE* occ = pg.occupancy.data();
+    for (int y = pg.height - 1; y >= 0; --y) {
+        std::memmove(occ + static_cast<size_t>(y) * nw, occ + static_cast<size_t>(y) * ow, ow);
+        std::memset(occ + static_cast<size_t>(y) * nw + ow, 0, nw - ow);
+    }
     pg.width = nw;
     pg.height = nh;
+    // The old rows keep their runs (their free ends only grew longer); the new rows are free.
+    pg.freeEnd.resize(nh, 0);
+    pg.innerRun.resize(nh, 0);
     return page;
+}
+
+void TViewMem::UpdateFreeRuns(Page& page, int fromRow, int toRow) {
+    for (int y = std::max(0, fromRow); y < toRow && y < page.height; ++y) {
+        const BYTE* row = &page.occupancy[static_cast<size_t>(y) * page.width];
+        int end = page.width;
+        while (end > 0 && !row[end - 1]) --end;
+        int best = 0, run = 0;
+        for (int x = 0; x < end; ++x) {
+            run = row[x] ? 0 : run + 1;
+            best = std::max(best, run);
+        }
+        page.freeEnd[y] = end;
+        page.innerRun[y] = best;
+    }
+}
+
+// [x0, x1) of row y, free before, is now used. Cells are placed from the left, so this is nearly always
+// at the start of the free end, which needs no scan.
+void TViewMem::NoteUsed(Page& page, int y, int x0, int x1) {
+    if (x0 >= page.freeEnd[y]) {
+        page.innerRun[y] = std::max(page.innerRun[y], x0 - page.freeEnd[y]);
+        page.freeEnd[y] = x1;
+        return;
+    }
+    // Inside a gap: only when that gap was the longest does the longest change.
+    const BYTE* row = &page.occupancy[static_cast<size_t>(y) * page.width];
+    int a = x0, b = x1;
+    while (a > 0 && !row[a - 1]) --a;
+    while (b < page.width && !row[b]) ++b;
+    if (b - a >= page.innerRun[y]) UpdateFreeRuns(page, y, y + 1);
 }
 
 bool TViewMem::PlaceCell(int w, int h, int* cellX, int* cellY, int* page) {
@@ -156,8 +210,18 @@ bool TViewMem::PlaceCell(int w, int h, int* cellX, int* cellY, int* page) {
 void TViewMem::MarkCell(int page, int cellX, int cellY, int w, int h, BYTE value) {
     if (page < 0 || page >= static_cast<int>(pages.size()) || cellX < 0 || cellY < 0) return;
     Page& pg = pages[page];
-    for (int y = cellY; y < cellY + h && y < pg.height; ++y)
-        for (int x = cellX; x < cellX + w && x < pg.width; ++x) pg.occupancy[static_cast<size_t>(y) * pg.width + x] = value;
+    const int x1 = std::min(cellX + w, pg.width);
+    for (int y = cellY; y < cellY + h && y < pg.height; ++y) {
+        BYTE* row = &pg.occupancy[static_cast<size_t>(y) * pg.width];
+        if (value && cellX < x1) {
+            // Marked before the scan of its gap: the gap is measured without the cell.
+            std::fill(row + cellX, row + x1, value);
+            NoteUsed(pg, y, cellX, x1);
+        } else {
+            std::fill(row + cellX, row + std::max(cellX, x1), value);
+            UpdateFreeRuns(pg, y, y + 1);
+        }
+    }
 }
 
 void TViewMem::FreeCell(int page, int cellX, int cellY, int w, int h) {
@@ -169,34 +233,28 @@ void TViewMem::FreeCell(int page, int cellX, int cellY, int w, int h) {
 
 // ---- cells ----
 
-const TGlyphCell* TViewMem::FindGlyphCell(wchar_t ch, const TFormatChar* format) const {
+TGlyphCell* TViewMem::FindGlyphCell(wchar_t ch, const TFormatChar* format) {
     auto it = glyphCells.find(ch);
-    if (it == glyphCells.end()) return nullptr;
-    for (const TGlyphCell& c : it->second)
-        if (c.format == format || (c.format && c.format->IsEqual(*format, TRUE))) return &c;
+    if (it == glyphCells.end() || !format) return nullptr;
+    for (TGlyphCell& c : it->second)
+        if (c.format == format) return &c;
+    for (TGlyphCell& c : it->second)
+        if (c.format && c.format->IsEqual(*format, TRUE)) return &c;
     return nullptr;
 }
 
+// The widths and the cell's place are found at once; the pixels are drawn at the cell's first use, so
+// that a long text costs one font measurement per new character, not a rendering.
 TGlyphCell TViewMem::GetGlyphCell(wchar_t ch, TFormatChar* format) {
     if (!format) return TView::GetGlyphCell(ch, format);
-    auto& list = glyphCells[ch];
-    for (TGlyphCell& c : list)
-        if (c.format == format || (c.format && c.format->IsEqual(*format, TRUE))) {
-            ++c.useCount;
-            return c;
-        }
+    if (TGlyphCell* known = FindGlyphCell(ch, format)) {
+        ++known->useCount;
+        return *known;
+    }
     TGlyphCell cell;
     cell.format = format;
-    auto font = format->MakeFont();
-    LOGFONTW lf;
     ABCFLOAT abc = {0, 0, 0};
-    if (font && TFormatChar::LogFontOf(*font, &lf)) {
-        raii::WindowDc screen(nullptr);
-        raii::MemDc mem(::CreateCompatibleDC(screen.get()));
-        raii::Font gdiFont(::CreateFontIndirectW(&lf));
-        raii::Select sel(mem.get(), gdiFont.get());
-        if (!::GetCharABCWidthsFloatW(mem.get(), ch, ch, &abc)) abc = ABCFLOAT{0, 0, 0};
-    }
+    const bool font = fonts_.AbcWidths(format, ch, &abc);
     cell.a = abc.abcfA;
     cell.b = abc.abcfB;
     cell.c = abc.abcfC;
@@ -208,55 +266,68 @@ TGlyphCell TViewMem::GetGlyphCell(wchar_t ch, TFormatChar* format) {
     }
     cell.cellWidth = std::max(0, static_cast<int>(std::trunc(std::fabs(cell.a) + std::fabs(cell.b) + std::fabs(cell.c))));
     cell.cellHeight = cell.lineHeight = std::max(0, format->lineHeight);
-    if (font && PlaceCell(cell.cellWidth, cell.cellHeight, &cell.cellX, &cell.cellY, &cell.page)) {
-        RenderGlyph(ch, *font, format, cell);
+    if (font && PlaceCell(cell.cellWidth, cell.cellHeight, &cell.cellX, &cell.cellY, &cell.page))
         MarkCell(cell.page, cell.cellX, cell.cellY, cell.cellWidth, cell.cellHeight, 1);
-    }
-    list.push_back(cell);
+    glyphCells[ch].push_back(cell);
     return cell;
 }
 
-void TViewMem::RenderGlyph(wchar_t ch, const Gdiplus::Font& font, const TFormatChar* format, const TGlyphCell& cell) {
+void TViewMem::EnsureRendered(wchar_t ch, TGlyphCell& cell) {
+    if (cell.rendered || cell.cellX < 0 || cell.cellY < 0 || cell.page < 0 ||
+        cell.page >= static_cast<int>(pages.size()))
+        return;
+    cell.rendered = true;  // once, whether or not the font could draw it
+    RenderCell(ch, cell, pages[cell.page].dc.get(), cell.cellX, cell.cellY);
+}
+
+bool TViewMem::RenderCell(wchar_t ch, const TGlyphCell& cell, HDC dc, int x, int y) {
     const int w = cell.cellWidth, h = cell.cellHeight;
+    const TFormatChar* format = cell.format;
+    const Gdiplus::Font* font = fonts_.FontOf(format);
+    if (!font || w < 1 || h < 1) return false;
+    int dw = 0, dh = 0;
+    BYTE* page = SurfaceBits(dc, &dw, &dh);
+    if (!page || x < 0 || y < 0 || x + w > dw || y + h > dh) return false;
     // Black text in the text colour's alpha on opaque white ...
-    BITMAPINFO info;
     void* bits = nullptr;
-    raii::Bitmap white(TCreateARGBBitmap2(w, h, &info, &bits, 0xFF));
-    if (!white) return;
-    raii::WindowDc screen(nullptr);
-    raii::MemDc mem(::CreateCompatibleDC(screen.get()));
+    raii::Bitmap white(TCreateARGBBitmap2(w, h, nullptr, &bits, 0xFF));
+    if (!white) return false;
+    if (!scratch_) {
+        raii::WindowDc screen(nullptr);
+        scratch_.reset(::CreateCompatibleDC(screen.get()));
+        if (!scratch_) return false;
+    }
     {
-        raii::Select sel(mem.get(), white.get());
-        Gdiplus::Graphics g(mem.get());
+        raii::Select sel(scratch_.get(), white.get());
+        Gdiplus::Graphics g(scratch_.get());
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
         Gdiplus::SolidBrush brush(Gdiplus::Color(static_cast<Gdiplus::ARGB>(format->textColor & 0xFF000000)));
         float left = cell.a < 0 ? -cell.a : 0.0f;
-        g.DrawString(&ch, 1, &font, Gdiplus::PointF(left, 0), Gdiplus::StringFormat::GenericTypographic(),
-                     &brush);
+        g.DrawString(&ch, 1, font, Gdiplus::PointF(left, 0), Gdiplus::StringFormat::GenericTypographic(), &brush);
         g.Flush(Gdiplus::FlushIntentionSync);
     }
     ::GdiFlush();
-    // ... turned into coverage: darkness becomes alpha in the text colour, pure white stays transparent.
-    raii::SurfaceDc colored(TCreateColorHDC(nullptr, w, h, 0));
-    if (!colored) return;
-    BYTE* dst = static_cast<BYTE*>(DcBits(colored.get()));
-    const BYTE* src = static_cast<const BYTE*>(bits);
-    if (!dst || !src) return;
+    // ... turned into coverage: darkness becomes alpha in the text colour, premultiplied; pure white stays
+    // transparent. Both are bottom-up surfaces, and the cell's place is transparent.
     const Luminance& lum = LuminanceTables();
     const BYTE tr = static_cast<BYTE>(format->textColor >> 16), tg = static_cast<BYTE>(format->textColor >> 8),
                tb = static_cast<BYTE>(format->textColor);
-    for (int i = 0; i < w * h; ++i, src += 4, dst += 4) {
-        bool pureWhite = src[0] == 255 && src[1] == 255 && src[2] == 255;
-        float l = pureWhite ? 255.0f : lum.r[src[2]] + lum.g[src[1]] + lum.b[src[0]];
-        if (src[3] == 0 || l < 255.0f) {
-            dst[0] = tb;
-            dst[1] = tg;
-            dst[2] = tr;
-            dst[3] = static_cast<BYTE>(255 - static_cast<int>(l));
+    for (int row = 0; row < h; ++row) {
+        const BYTE* src = static_cast<const BYTE*>(bits) + static_cast<size_t>(h - 1 - row) * w * 4;
+        BYTE* dst = page + (static_cast<size_t>(dh - 1 - (y + row)) * dw + x) * 4;
+        for (int col = 0; col < w; ++col, src += 4, dst += 4) {
+            bool pureWhite = src[0] == 255 && src[1] == 255 && src[2] == 255;
+            float l = pureWhite ? 255.0f : lum.r[src[2]] + lum.g[src[1]] + lum.b[src[0]];
+            if (src[3] == 0 || l < 255.0f) {
+                const BYTE a = static_cast<BYTE>(255 - static_cast<int>(l));
+                dst[0] = Premultiply(tb, a);
+                dst[1] = Premultiply(tg, a);
+                dst[2] = Premultiply(tr, a);
+                dst[3] = a;
+            }
         }
     }
-    TColorMemHDC(nullptr, colored.get(), 0, 0, w, h, format->textColor);
-    ::AlphaBlend(pages[cell.page].dc.get(), cell.cellX, cell.cellY, w, h, colored.get(), 0, 0, w, h, PerPixelBlend());
+    return true;
 }
 
 TImageCell TViewMem::GetImageCell(const std::wstring& path, int width, int height) {
@@ -311,26 +382,46 @@ RECT TViewMem::GetTimerRect(UINT timerId) const {
 void TViewMem::DrawGlyph(wchar_t ch, TFormatChar* format, const RECT& glyph, const RECT& clip, int destX, int destY,
                          HDC target, int cellX, int cellY, int page) {
     RECT in;
-    if (!::IntersectRect(&in, &glyph, &clip) || pages.empty() || !target) return;
+    if (!::IntersectRect(&in, &glyph, &clip) || !target) return;
     int w = in.right - in.left, h = in.bottom - in.top;
-    page = std::max(0, std::min(page, static_cast<int>(pages.size()) - 1));
+    TGlyphCell* cell = nullptr;
+    wchar_t shown = ch;
     if (masked && format) {
-        const TGlyphCell* star = FindGlyphCell(L'*', format);
+        TGlyphCell* star = FindGlyphCell(L'*', format);
         if (!star) {
             GetGlyphCell(L'*', format);
             star = FindGlyphCell(L'*', format);
         }
         if (star) {
+            cell = star;
+            shown = L'*';
             cellX = star->cellX;
             cellY = star->cellY;
-            page = std::max(0, std::min(star->page, static_cast<int>(pages.size()) - 1));
+            page = star->page;
             w = std::min(w, star->advance);
             h = std::min(h, star->cellHeight);
         }
     }
+    if (!cell) cell = FindGlyphCell(ch, format);
+    BLENDFUNCTION blend = PerPixelBlend();
+    const int sx = in.left - glyph.left, sy = in.top - glyph.top;
+    if (cell && cell->cellX < 0) {
+        // A cell too large for an atlas page has no place there: it is drawn for this paint only.
+        w = std::min(w, cell->cellWidth - sx);
+        h = std::min(h, cell->cellHeight - sy);
+        if (w <= 0 || h <= 0) return;
+        raii::SurfaceDc direct(TCreateColorHDC(nullptr, cell->cellWidth, cell->cellHeight, 0));
+        if (direct && RenderCell(shown, *cell, direct.get(), 0, 0))
+            ::AlphaBlend(target, destX + in.left - clip.left, destY + in.top - clip.top, w, h, direct.get(), sx, sy,
+                         w, h, blend);
+        return;
+    }
+    if (pages.empty()) return;
+    if (cell) EnsureRendered(shown, *cell);
+    page = std::max(0, std::min(page, static_cast<int>(pages.size()) - 1));
     if (cellX < 0 || cellY < 0 || w <= 0 || h <= 0) return;
     ::AlphaBlend(target, destX + in.left - clip.left, destY + in.top - clip.top, w, h, pages[page].dc.get(),
-                 cellX + in.left - glyph.left, cellY + in.top - glyph.top, w, h, PerPixelBlend());
+                 cellX + sx, cellY + sy, w, h, blend);
 }
 
 void TViewMem::Fill(const RECT& rect, DWORD argb, const RECT& area, int destX, int destY, HDC target) {

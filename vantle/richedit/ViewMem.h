@@ -3,10 +3,13 @@
 #pragma once
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "GlyphFonts.h"
 #include "Raii.h"
 #include "View.h"
 
@@ -17,11 +20,18 @@ public:
         int width = 0;
         int height = 0;
         std::vector<BYTE> occupancy;  // row by row; 1 used, 0 free
-        raii::SurfaceDc dc;
+        // Per row: where its free end begins and its longest free run before that, so that finding
+        // room skips the rows that cannot hold a cell.
+        std::vector<int> freeEnd;
+        std::vector<int> innerRun;
+        int FreeRun(int y) const { return std::max(innerRun[y], width - freeEnd[y]); }
+        raii::SurfaceDc dc;           // at least width x height, transparent where no cell is drawn
+        int surfaceWidth = 0;
+        int surfaceHeight = 0;
     };
 
     HWND owner = nullptr;  // receives the animation timers
-    std::map<wchar_t, std::vector<TGlyphCell>> glyphCells;
+    std::unordered_map<wchar_t, std::vector<TGlyphCell>> glyphCells;
     std::map<std::wstring, std::vector<TImageCell>> imageCells;
     std::map<UINT, RECT> animationRects;
     int masked = 0;  // non-zero: every character is drawn as "*"
@@ -59,9 +69,18 @@ private:
     bool PlaceCell(int w, int h, int* cellX, int* cellY, int* page);
     void MarkCell(int page, int cellX, int cellY, int w, int h, BYTE value);
     void FreeCell(int page, int cellX, int cellY, int w, int h);
-    void RenderGlyph(wchar_t ch, const Gdiplus::Font& font, const TFormatChar* format, const TGlyphCell& cell);
-    const TGlyphCell* FindGlyphCell(wchar_t ch, const TFormatChar* format) const;
+    // Draws the character's cell into the 32-bit surface `dc` with its top-left corner at (x, y), where
+    // the surface is transparent; false when it could not be drawn.
+    bool RenderCell(wchar_t ch, const TGlyphCell& cell, HDC dc, int x, int y);
+    // Draws the cell's pixels into its place in the atlas when that has not happened yet.
+    void EnsureRendered(wchar_t ch, TGlyphCell& cell);
+    TGlyphCell* FindGlyphCell(wchar_t ch, const TFormatChar* format);
+    void UpdateFreeRuns(Page& page, int fromRow, int toRow);
+    void NoteUsed(Page& page, int y, int x0, int x1);
     void Fill(const RECT& rect, DWORD argb, const RECT& area, int destX, int destY, HDC target);
     int FullPageWidth() const { return (maxPageWidth / 50) * 50; }
     int FullPageHeight() const { return (maxPageHeight / 50) * 50; }
+
+    GlyphFonts fonts_;
+    raii::MemDc scratch_;  // selects the bitmap a character is drawn into
 };

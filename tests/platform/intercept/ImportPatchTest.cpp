@@ -1,9 +1,13 @@
-// Import patching of the scroll-bar functions: seen by our own calls and by comctl32's, undone by Remove.
+// Import patching of the scroll-bar functions: seen by our own calls, by comctl32's and by modules loaded
+// later, undone by Remove.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
 
+#include <string>
+
 #include "ImportPatch.h"
+#include "ProgramDir.h"
 
 namespace {
 
@@ -107,6 +111,106 @@ TEST_F(ImportPatchTest, TwoPatchesAreIndependent) {
     EXPECT_EQ(7, OwnSetScrollPos(g_target, SB_VERT, 20));          // the real bar kept its position
     g_getPos.Remove();
     EXPECT_EQ(20, OwnGetScrollPos(g_target, SB_VERT));
+}
+
+// A module loaded after the patch was installed, through each of the loader functions, and its removal.
+using CallerGetPosFn = int (*)(HWND, int);
+using CallerImportFn = void* (*)();
+
+std::wstring CallerPath() { return ProgramDirFile(L"ScrollCaller.dll"); }
+
+enum class Loader { A, W, ExA, ExW };
+
+// Through this module's import slots, out of line so that a slot is read at the call.
+__attribute__((noinline, noipa)) HMODULE LoadThrough(Loader how, const std::wstring& path) {
+    const std::string narrow(path.begin(), path.end());  // the build folder's name is plain ASCII
+    switch (how) {
+    case Loader::A: return ::LoadLibraryA(narrow.c_str());
+    case Loader::W: return ::LoadLibraryW(path.c_str());
+    case Loader::ExA: return ::LoadLibraryExA(narrow.c_str(), nullptr, 0);
+    case Loader::ExW: return ::LoadLibraryExW(path.c_str(), nullptr, 0);
+    }
+    return nullptr;
+}
+__attribute__((noinline, noipa)) void* ImportedLoadLibraryW() { return reinterpret_cast<void*>(&::LoadLibraryW); }
+
+HMODULE ModuleOf(const void* address) {
+    HMODULE m = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCWSTR>(address), &m);
+    return m;
+}
+
+template <typename Fn>
+Fn Export(HMODULE m, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(m, name)));
+}
+
+TEST_F(ImportPatchTest, ModulesLoadedLaterGetThePatchThroughEveryLoaderFunctionUntilRemoved) {
+    const std::wstring path = CallerPath();
+    const HMODULE self = ::GetModuleHandleW(nullptr);
+    ASSERT_NE(ModuleOf(ImportedLoadLibraryW()), self);
+    EXPECT_FALSE(intercept::WatchingLoads());
+    ASSERT_TRUE(g_getPos.Install("user32.dll", "GetScrollPos", reinterpret_cast<void*>(&FakeGetScrollPos)));
+    EXPECT_TRUE(intercept::WatchingLoads());
+    EXPECT_EQ(ModuleOf(ImportedLoadLibraryW()), self);  // the loader functions are watched
+
+    const struct {
+        const char* name;
+        Loader how;
+    } loaders[] = {{"LoadLibraryA", Loader::A}, {"LoadLibraryW", Loader::W}, {"LoadLibraryExA", Loader::ExA},
+                   {"LoadLibraryExW", Loader::ExW}};
+    for (const auto& l : loaders) {
+        SCOPED_TRACE(l.name);
+        ASSERT_EQ(::GetModuleHandleW(L"ScrollCaller.dll"), nullptr);  // loaded afresh each time
+        HMODULE dll = LoadThrough(l.how, path);
+        ASSERT_TRUE(dll);
+        auto get = Export<CallerGetPosFn>(dll, "CallerGetScrollPos");
+        ASSERT_TRUE(get);
+        EXPECT_EQ(get(g_target, SB_VERT), 4242 + SB_VERT);
+        EXPECT_EQ(get(other_, SB_VERT), 7);  // others reach the system through the saved original
+        ASSERT_TRUE(::FreeLibrary(dll));
+    }
+
+    // A module loaded while the patch stands gets the system's function back at the removal, and so do the
+    // loader functions; a module loaded afterwards is left as the loader made it.
+    HMODULE dll = LoadThrough(Loader::W, path);
+    ASSERT_TRUE(dll);
+    auto get = Export<CallerGetPosFn>(dll, "CallerGetScrollPos");
+    auto imported = Export<CallerImportFn>(dll, "CallerImportedGetScrollPos");
+    ASSERT_TRUE(get && imported);
+    EXPECT_EQ(ModuleOf(imported()), self);
+    g_getPos.Remove();
+    EXPECT_FALSE(intercept::WatchingLoads());
+    EXPECT_EQ(get(g_target, SB_VERT), 7);
+    EXPECT_EQ(ModuleOf(imported()), ::GetModuleHandleW(L"user32.dll"));
+    EXPECT_NE(ModuleOf(ImportedLoadLibraryW()), self);
+    ASSERT_TRUE(::FreeLibrary(dll));
+    dll = LoadThrough(Loader::W, path);
+    ASSERT_TRUE(dll);
+    EXPECT_EQ(Export<CallerGetPosFn>(dll, "CallerGetScrollPos")(g_target, SB_VERT), 7);
+    ::FreeLibrary(dll);
+}
+
+TEST_F(ImportPatchTest, EveryPatchReachesALaterModuleAndTheLoaderStaysWatchedUntilTheLast) {
+    ASSERT_TRUE(g_getPos.Install("user32.dll", "GetScrollPos", reinterpret_cast<void*>(&FakeGetScrollPos)));
+    ASSERT_TRUE(g_setInfo.Install("user32.dll", "SetScrollInfo", reinterpret_cast<void*>(&FakeSetScrollInfo)));
+    g_getPos.Remove();
+    EXPECT_TRUE(intercept::WatchingLoads());
+    ASSERT_TRUE(g_getPos.Install("user32.dll", "GetScrollPos", reinterpret_cast<void*>(&FakeGetScrollPos)));
+    HMODULE dll = LoadThrough(Loader::ExW, CallerPath());
+    ASSERT_TRUE(dll);
+    using SetInfoFn = int (*)(HWND, int, const SCROLLINFO*);
+    SCROLLINFO si = {sizeof(si), SIF_POS, 0, 0, 0, 50, 0};
+    EXPECT_EQ(Export<SetInfoFn>(dll, "CallerSetScrollInfo")(g_target, SB_VERT, &si), 0);
+    EXPECT_EQ(g_setInfoCalls, 1);
+    EXPECT_EQ(Export<CallerGetPosFn>(dll, "CallerGetScrollPos")(g_target, SB_VERT), 4242 + SB_VERT);
+    g_setInfo.Remove();
+    EXPECT_TRUE(intercept::WatchingLoads());
+    g_getPos.Remove();
+    EXPECT_FALSE(intercept::WatchingLoads());
+    EXPECT_EQ(Export<CallerGetPosFn>(dll, "CallerGetScrollPos")(g_target, SB_VERT), 7);
+    ::FreeLibrary(dll);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // animation timer, picture data for the RTF writer and character glyph basics.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "AnimationTimerIds.h"
 #include "FakeView.h"
 #include "FileIo.h"
 #include "GlyphImage.h"
@@ -76,6 +81,46 @@ TEST(GlyphImageTest, AnimatedGifStepsItsFrames) {
     // A second picture takes the next timer id.
     TGlyphImage next(path, &view, 8, 8);
     EXPECT_EQ(pic.timerId + 1, next.timerId);
+}
+
+TEST(GlyphImageTest, TimerIdsStayBelowTheLibraryTimersAndSkipIdsInUse) {
+    const UINT first = AnimationTimerIds::kFirst, last = AnimationTimerIds::kLast;
+    EXPECT_EQ(10000u, first);
+    EXPECT_LT(last, 100001u) << "the library's first fixed timer (the caret's)";
+    auto picture = [] { return std::make_unique<TGlyphImage>(L"Z:\\no\\such\\picture.gif", nullptr, 8, 8); };
+
+    AnimationTimerIds::SetNext(first);
+    auto low = picture(), low2 = picture();
+    EXPECT_EQ(first, low->timerId);
+    EXPECT_EQ(first + 1, low2->timerId);
+
+    AnimationTimerIds::SetNext(last - 1);
+    auto a = picture(), b = picture(), c = picture();
+    EXPECT_EQ(last - 1, a->timerId);
+    EXPECT_EQ(last, b->timerId);
+    EXPECT_EQ(first + 2, c->timerId) << "round again, past the two ids in use";
+
+    low.reset();
+    AnimationTimerIds::SetNext(last);  // held by b
+    auto d = picture();
+    EXPECT_EQ(first, d->timerId) << "an id given back is taken again";
+
+    // Many pictures later the ids are still in the range and never shared by live pictures.
+    std::set<UINT> live = {low2->timerId, a->timerId, b->timerId, c->timerId, d->timerId};
+    std::vector<std::unique_ptr<TGlyphImage>> more;
+    AnimationTimerIds::SetNext(last - 50);
+    for (int i = 0; i < 200; ++i) {
+        more.push_back(picture());
+        UINT id = more.back()->timerId;
+        EXPECT_GE(id, first);
+        EXPECT_LE(id, last);
+        EXPECT_TRUE(live.insert(id).second) << id << " given twice";
+        if (i % 3 == 0) {
+            live.erase(more[i / 2]->timerId);
+            more[i / 2] = picture();
+            EXPECT_TRUE(live.insert(more[i / 2]->timerId).second);
+        }
+    }
 }
 
 TEST(GlyphImageTest, FramesKeepSteppingWhenTheTickCountWraps) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "FakeView.h"
+#include "GlyphImage.h"
 #include "GlyphParagraph.h"
 
 namespace {
@@ -144,6 +145,51 @@ TEST_F(GlyphParagraphTest, SplitOffParagraphsAreLaidOutLikeNewOnes) {
     EXPECT_EQ(0, splits[0].alignment);
     for (const TGlyphRow& r : splits[0].rows) EXPECT_EQ(0, r.glyphs[0]->x) << "left aligned";
     EXPECT_EQ(1, splits[0].wrap);
+}
+
+// Whatever was inserted where, a split-off paragraph has the rows a new paragraph of its glyphs gets.
+TEST_F(GlyphParagraphTest, SplitOffParagraphsMatchNewOnesAfterAnyInsertion) {
+    view.widths[L'w'] = 17;
+    view.widths[L'i'] = 4;
+    view.widths[L'\t'] = 0;
+    unsigned state = 3;
+    auto below = [&state](int n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+    };
+    const wchar_t letters[] = L"abwi\t\x01 \n";
+    auto text = [&](int n, bool marks) {
+        std::wstring t;
+        for (int i = 0; i < n; ++i) t += marks && below(6) == 0 ? L'\r' : letters[below(static_cast<int>(wcslen(letters)))];
+        return t;
+    };
+    int compared = 0;
+    for (int round = 0; round < 300; ++round) {
+        TGlyphParagraph p = Make(text(below(60), false) + L"\r", 40 + below(80));
+        if (below(4) == 0) p.SetAlignment(1 + below(2));
+        if (below(5) == 0) p.SetIcon(new TGlyphImage(L"Z:\\no\\icon.png", &view, 18, 18));
+        std::vector<TGlyphParagraph> splits;
+        p.InsertGlyphs(below(p.Length() + 1), splits, store.Make(text(1 + below(40), true)));
+        for (size_t k = 0; k < splits.size(); ++k) {
+            TGlyphList glyphs;
+            splits[k].GetAllGlyphs(glyphs);
+            TGlyphParagraph fresh(splits[k].width, &view);
+            fresh.factor = splits[k].factor;
+            std::vector<TGlyphParagraph> none;
+            fresh.InsertGlyphs(0, none, glyphs);
+            if (glyphs.empty()) continue;
+            ASSERT_EQ(RowTexts(fresh), RowTexts(splits[k])) << "round " << round << " split " << k;
+            for (size_t r = 0; r < fresh.rows.size(); ++r)
+                for (size_t g = 0; g < fresh.rows[r].glyphs.size(); ++g) {
+                    const TGlyph* a = fresh.rows[r].glyphs[g];
+                    ASSERT_EQ(a->x, splits[k].rows[r].glyphs[g]->x) << "round " << round;
+                }
+            ASSERT_EQ(fresh.height, splits[k].height);
+            ++compared;
+        }
+        delete p.icon;
+    }
+    EXPECT_GT(compared, 300);
 }
 
 TEST_F(GlyphParagraphTest, AMarkAtTheEndOfTheLastParagraphLeavesAnEmptyRow) {

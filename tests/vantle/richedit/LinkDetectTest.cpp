@@ -1,8 +1,10 @@
-// Link detection: which parts of a paragraph's text become links, and the rectangles of their characters.
+// Link detection: which parts of a paragraph's text become links, the rectangles of their characters, and
+// areas that follow the document's edits.
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "Doc.h"
 #include "FakeView.h"
 #include "GlyphParagraph.h"
 
@@ -63,7 +65,8 @@ TEST_F(LinkDetectTest, FindsWebAddressesInTheText) {
         {L"http://a", {{0, 8, L"http://a"}}},
         {L"https://", {}},
         {L"https://b", {{0, 9, L"https://b"}}},
-        {L"see HTTP://X.COM/a now", {{4, 14, L"http://x.com/a"}}},
+        {L"see HTTP://X.COM/a now", {{4, 14, L"HTTP://X.COM/a"}}},  // found in any case, kept as typed
+        {L"Www.Example.CN/Path?Q=A", {{0, 23, L"Www.Example.CN/Path?Q=A"}}},
         {L"http://www.a.com", {{0, 16, L"http://www.a.com"}}},  // the inner www. is part of the link
         {L"x http://a.b\tc www.q.r\r", {{2, 10, L"http://a.b"}, {15, 7, L"www.q.r"}}},
         {L"http://a.cn\nmore text", {{0, 16, L"http://a.cn\nmore"}}},  // a line feed does not end a link
@@ -117,4 +120,60 @@ TEST_F(LinkDetectTest, RectanglesFollowTheParagraphAndDetectionCanBeOff) {
     p.linkDetection = 1;
     p.DetectLinks();
     EXPECT_TRUE(p.links.empty());
+}
+
+namespace {
+// The areas a fresh scan of the paragraph finds where it stands now.
+std::vector<std::pair<RECT, std::wstring>> Fresh(const TGlyphParagraph& p) {
+    TGlyphParagraph copy(p);
+    copy.DetectLinks();
+    std::vector<std::pair<RECT, std::wstring>> areas;
+    for (const TLinkArea& a : copy.links) areas.emplace_back(a.rect, a.url);
+    return areas;
+}
+std::vector<std::pair<RECT, std::wstring>> Kept(const TGlyphParagraph& p) {
+    std::vector<std::pair<RECT, std::wstring>> areas;
+    for (const TLinkArea& a : p.links) areas.emplace_back(a.rect, a.url);
+    return areas;
+}
+}  // namespace
+
+// Link areas are moved rather than found again when only their paragraph moved: after every edit they
+// are still exactly what a fresh scan finds.
+TEST(LinkDetectDocTest, AreasFollowEveryEditOfTheDocument) {
+    FakeView view;
+    TDoc doc(&view);
+    doc.LayoutToWidth(120);
+    doc.InsertString(L"see www.Penwell.cn today\r\nHTTP://A.B/c\r\nplain\r\nmore https://x.y/z here", &view);
+    unsigned state = 7;
+    auto below = [&state](int n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+    };
+    const wchar_t typed[] = L"aw.W /h:tp\r";
+    int found = 0;
+    for (int step = 0; step < 600; ++step) {
+        int op = below(10);
+        if (op < 5) {
+            doc.InsertChar(typed[below(static_cast<int>(wcslen(typed)))], &view);
+        } else if (op < 6) {
+            doc.Backspace();
+        } else if (op < 7) {
+            doc.DeleteForward();
+        } else if (op < 8) {
+            doc.SetCaretByPoint(TRUE, TRUE, below(130), below(doc.paragraphs.back().y + 40));
+        } else if (op < 9) {
+            doc.Undo();
+        } else if (below(4) == 0) {
+            doc.LayoutToWidth(60 + below(120));
+        } else {
+            doc.InsertString(L"www.q.cn ", &view);
+        }
+        for (size_t i = 0; i < doc.paragraphs.size(); ++i) {
+            const TGlyphParagraph& p = doc.paragraphs[i];
+            ASSERT_EQ(Fresh(p), Kept(p)) << "step " << step << ", paragraph " << i;
+            found += static_cast<int>(p.links.size());
+        }
+    }
+    EXPECT_GT(found, 1000) << "the script kept links in the text";
 }

@@ -1,4 +1,4 @@
-// Picture files written by the tests: a still PNG, an enhanced metafile and an animated GIF built byte by byte.
+// Picture files written by the tests: still pictures of one colour, metafiles and an animated GIF built byte by byte.
 #pragma once
 #include <windows.h>
 #include <objidl.h>
@@ -10,6 +10,7 @@
 #include "FileIo.h"
 #include "GdiDraw.h"
 #include "GdiplusUtils.h"
+#include "Raii.h"
 #include "VantleApi.h"
 
 inline bool EncoderClsid(const wchar_t* mime, CLSID* clsid) {
@@ -27,16 +28,48 @@ inline bool EncoderClsid(const wchar_t* mime, CLSID* clsid) {
     return false;
 }
 
-// A PNG of one opaque colour.
-inline bool WriteSolidPng(const std::wstring& path, int w, int h, DWORD argb) {
+// A picture of one opaque colour in the encoder's format ("image/png", "image/jpeg", "image/bmp").
+inline bool WriteSolidPicture(const std::wstring& path, int w, int h, DWORD argb, const wchar_t* mime) {
     EnsureGdiplus();
     Gdiplus::Bitmap bmp(w, h, PixelFormat32bppARGB);
     {
         Gdiplus::Graphics g(&bmp);
         g.Clear(Gdiplus::Color(argb));
     }
-    CLSID png;
-    return EncoderClsid(L"image/png", &png) && bmp.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+    CLSID clsid;
+    return EncoderClsid(mime, &clsid) && bmp.Save(path.c_str(), &clsid, nullptr) == Gdiplus::Ok;
+}
+
+inline bool WriteSolidPng(const std::wstring& path, int w, int h, DWORD argb) {
+    return WriteSolidPicture(path, w, h, argb, L"image/png");
+}
+
+// A Windows metafile whose window is w x h units filled red: the bare metafile as RTF carries it,
+// or with the placeable header of a .wmf file (the window taken as pixels at 96 per inch).
+inline std::string BuildRedWindowsMetafile(int w, int h, bool placeable) {
+    HDC dc = ::CreateMetaFileW(nullptr);
+    if (!dc) return std::string();
+    ::SetMapMode(dc, MM_ANISOTROPIC);
+    ::SetWindowOrgEx(dc, 0, 0, nullptr);
+    ::SetWindowExtEx(dc, w, h, nullptr);
+    HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ old = ::SelectObject(dc, red);
+    ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+    ::Rectangle(dc, 0, 0, w + 1, h + 1);
+    ::SelectObject(dc, old);
+    raii::Metafile wmf(::CloseMetaFile(dc));
+    ::DeleteObject(red);
+    if (!wmf) return std::string();
+    UINT size = ::GetMetaFileBitsEx(wmf.get(), 0, nullptr);
+    std::string bits(size, '\0');
+    if (size == 0 || ::GetMetaFileBitsEx(wmf.get(), size, &bits[0]) != size) return std::string();
+    if (!placeable) return bits;
+    const WORD header[10] = {0xCDD7, 0x9AC6, 0, 0, 0, static_cast<WORD>(w), static_cast<WORD>(h), 96, 0, 0};
+    WORD sum = 0;
+    for (WORD v : header) sum ^= v;
+    std::string out(reinterpret_cast<const char*>(header), sizeof(header));
+    out.append(reinterpret_cast<const char*>(&sum), 2);
+    return out + bits;
 }
 
 // An enhanced metafile of w x h pixels filled red.

@@ -1,41 +1,18 @@
 // A standard RTF reader (the system's rich-edit control) understands the writer's files.
 #include <gtest/gtest.h>
-#include <windows.h>
-#include <richedit.h>
 
 #include <string>
 
 #include "FileIo.h"
-#include "Raii.h"
+#include "PictureFiles.h"
+#include "RichEditPeer.h"
 #include "RtfTestDoc.h"
 #include "TempDir.h"
 
 namespace {
 
-struct Source {
-    const std::string* bytes;
-    size_t pos;
-};
-
-DWORD CALLBACK ReadSource(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read) {
-    Source* s = reinterpret_cast<Source*>(cookie);
-    size_t n = std::min(static_cast<size_t>(size), s->bytes->size() - s->pos);
-    std::copy(s->bytes->begin() + s->pos, s->bytes->begin() + s->pos + n, buffer);
-    s->pos += n;
-    *read = static_cast<LONG>(n);
-    return 0;
-}
-
-struct WindowTraits {
-    static HWND Invalid() { return nullptr; }
-    static void Close(HWND w) { ::DestroyWindow(w); }
-};
-
 TEST(RtfPeerTest, RichEditControlReadsTheChineseText) {
-    raii::Module lib(::LoadLibraryW(L"riched20.dll"));
-    ASSERT_TRUE(lib);
-    raii::Owner<HWND, WindowTraits> edit(::CreateWindowExW(0, L"RichEdit20W", L"", WS_POPUP | ES_MULTILINE, 0, 0, 400,
-                                                           300, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+    RichEditPeer edit;
     ASSERT_TRUE(edit);
 
     TestParagraph p1, p2;
@@ -49,20 +26,42 @@ TEST(RtfPeerTest, RichEditControlReadsTheChineseText) {
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, bytes));
 
-    Source source{&bytes, 0};
-    EDITSTREAM stream = {};
-    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
-    stream.pfnCallback = ReadSource;
-    ::SendMessageW(edit.get(), EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
-    EXPECT_EQ(0u, stream.dwError);
+    EXPECT_EQ(0u, edit.StreamIn(bytes));
+    EXPECT_EQ(L"今天天气很好，去公园\r日记 Diary {1}", edit.Text());
+}
 
-    wchar_t text[256] = {};
-    ::SendMessageW(edit.get(), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
-    std::wstring got;
-    for (const wchar_t* c = text; *c; ++c) {
-        if (*c != L'\n') got += *c;  // paragraph breaks as CR, whether the control gives CR or CR LF
-    }
-    EXPECT_EQ(L"今天天气很好，去公园\r日记 Diary {1}", got);
+}  // namespace
+
+namespace {
+
+// The writer's enhanced metafile (\emfblip) is a picture to a standard reader: the control keeps it
+// and writes it out again as a picture of the same type.
+TEST(RtfPeerTest, RichEditControlReadsTheEnhancedMetafile) {
+    RichEditPeer edit;
+    ASSERT_TRUE(edit);
+    TempDir dir;
+    std::wstring emfPath = dir.File(L"red.emf");
+    ASSERT_TRUE(WriteRedMetafile(emfPath, 16, 8));
+    std::string emf;
+    ASSERT_TRUE(ReadWholeFile(emfPath, emf));
+    TRtfPictureData picture;
+    picture.hex = BytesToHex(emf);
+    picture.extension = L"emf";
+    picture.naturalWidth = picture.displayWidth = 16;
+    picture.naturalHeight = picture.displayHeight = 8;
+    TestParagraph p;
+    p.items.push_back(Text(L"a", TRtfCharFormat()));
+    p.items.push_back(Picture(picture));
+    p.items.push_back(Text(L"b", TRtfCharFormat()));
+    std::wstring path = dir.File(L"emf.rtf");
+    ASSERT_TRUE(WriteTestDoc(path, TestDoc{{p}}));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    ASSERT_NE(std::string::npos, bytes.find("\\emfblip"));
+
+    EXPECT_EQ(0u, edit.StreamIn(bytes));
+    std::string out = edit.StreamOut();
+    EXPECT_NE(std::string::npos, out.find("\\emfblip")) << out;
 }
 
 }  // namespace

@@ -64,6 +64,47 @@ TEST(RtfReaderTest, FontNamesInOrderAndRunFontIndex) {
     EXPECT_EQ(L"SimHei", r.ResolveFormat(r.Runs()[0].format).face);
 }
 
+// Foreign files number their fonts freely (\f31506 for a theme font): a run's \f names the entry
+// with that number; a number the table lacks counts as an index into the names.
+TEST(RtfReaderTest, FontsAreFoundByTheirNumber) {
+    const std::string table = "{\\fonttbl{\\f0\\froman Times New Roman;}{\\f31506{\\*\\panose 02020603}Calibri;}"
+                              "{\\f2 SimHei;}{\\fcharset0 Nameless;}}";
+    struct Case {
+        const char* run;
+        const wchar_t* face;
+    } cases[] = {
+        {"\\f31506 x", L"Calibri"}, {"\\f2 x", L"SimHei"}, {"\\f0 x", L"Times New Roman"},
+        {"\\f1 x", L"Calibri"},     // no entry 1: the second name
+        {"\\f3 x", L"Nameless"},    {"\\f99 x", L"Nameless"},  // the last name
+        {"x", L"SimHei"},             // the table's last \f stays current, as for every keyword
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        CRtfReader r;
+        ASSERT_EQ(kRtfOk, Parse(r, "{\\rtf1" + table + c.run + "}"));
+        EXPECT_EQ((std::vector<int>{0, 31506, 2, -1}), r.FontNumbers());
+        ASSERT_EQ(1u, r.Runs().size());
+        EXPECT_EQ(c.face, r.ResolveFormat(r.Runs()[0].format).face);
+    }
+}
+
+TEST(RtfReaderTest, MissingOrZeroSizeIsTwelvePoints) {
+    struct Case {
+        const char* rtf;
+        float size;
+    } cases[] = {
+        {"{\\rtf1 hello}", 12}, {"{\\rtf1\\fs0 hello}", 12}, {"{\\rtf1\\fs hello}", 12},
+        {"{\\rtf1\\fs1 hello}", 1}, {"{\\rtf1\\fs2 hello}", 1}, {"{\\rtf1\\fs21 hello}", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        CRtfReader r;
+        ASSERT_EQ(kRtfOk, Parse(r, c.rtf));
+        ASSERT_EQ(1u, r.Runs().size());
+        EXPECT_EQ(c.size, r.ResolveFormat(r.Runs()[0].format).size);
+    }
+}
+
 TEST(RtfReaderTest, ChineseFontNameIsDecodedFromCodePage936) {
     CRtfReader r;
     ASSERT_EQ(kRtfOk, Parse(r, "{\\rtf1{\\fonttbl{\\f0\\'cb\\'ce\\'cc\\'e5;}{\\f1\\fnil\\fcharset134 \\'ba\\'da\\'cc\\'e5;}}}"));
@@ -114,6 +155,24 @@ TEST(RtfReaderTest, PictureGroup) {
     EXPECT_EQ(2, p.iconParagraph);
     EXPECT_EQ("89504e47", p.pictureHex);
     EXPECT_EQ(std::string("\x89PNG"), RtfHexToBytes(p.pictureHex));
+}
+
+TEST(RtfReaderTest, MetafileTypesAndSizes) {
+    CRtfReader r;
+    ASSERT_EQ(kRtfOk, Parse(r, "{\\rtf1{\\pict\\emfblip\\picw2540\\pich1270 0100}{\\pict\\wmetafile8\\picw300\\pich200 0200}"
+                              "{\\pict\\wmetafile 0300}{\\pict\\pngblip 0400}}"));
+    struct Want {
+        const char* type;
+        int picW, picH;  // sizes belong to their own picture only
+    } want[] = {{"emfblip", 2540, 1270}, {"wmetafile8", 300, 200}, {"wmetafile8", 0, 0}, {"pngblip", 0, 0}};
+    ASSERT_EQ(4u, r.Runs().size());
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(want[i].type, r.Runs()[i].pictureType);
+        EXPECT_EQ(want[i].picW, r.Runs()[i].picWidth);
+        EXPECT_EQ(want[i].picH, r.Runs()[i].picHeight);
+        EXPECT_EQ(0, r.Runs()[i].goalWidth);
+    }
 }
 
 TEST(RtfReaderTest, PictureOfAForeignWriter) {
@@ -198,7 +257,7 @@ TEST(RtfReaderTest, ResolvedFormats) {
                               "a\\f7\\cf9\\highlight1\\fs21\\b\\i\\ul\\strike b\\cf0\\highlight0\\ulnone c}"));
     ASSERT_EQ(3u, r.Runs().size());
     TRtfCharFormat a = r.ResolveFormat(r.Runs()[0].format);
-    EXPECT_EQ(0.0f, a.size);
+    EXPECT_EQ(12.0f, a.size) << "no \\fs: the standard size";
     EXPECT_EQ(0xFF000000u, a.textColor);
     EXPECT_EQ(0u, a.background);
     TRtfCharFormat b = r.ResolveFormat(r.Runs()[1].format);
@@ -384,16 +443,44 @@ TEST(RtfDamagedTest, EveryTruncationAndCorruptionOfAWriterFile) {
     }
 }
 
+// Random bytes: a code of the parser's own (never "cannot open", which only a file can give), the
+// same whether the bytes come from memory or from a file; random text in a group is read exactly,
+// and one brace too many or too few gives its code.
 TEST(RtfDamagedTest, RandomBytes) {
-    unsigned seed = 777;
-    std::string bytes(1 << 16, '\0');
-    for (char& b : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<char>(seed >> 16);
+    const unsigned kSeeds[] = {777, 1, 20261219, 4242};
+    TempDir dir;
+    std::wstring path = dir.File(L"random.rtf");
+    for (unsigned seed : kSeeds) {
+        SCOPED_TRACE(seed);
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 16;
+        };
+        std::string bytes(1 << 16, '\0');
+        for (char& b : bytes) b = static_cast<char>(next());
+        CRtfReader fromMemory, fromFile;
+        int code = Parse(fromMemory, bytes);
+        EXPECT_TRUE(code == kRtfOk || code == kRtfUnbalanced || code == kRtfGroupTooDeep || code == kRtfEndInGroup ||
+                    code == kRtfBadHex || code == kRtfEndInKeyword)
+            << code;
+        ASSERT_TRUE(WriteWholeFile(path, bytes.data(), bytes.size()));
+        EXPECT_EQ(code, fromFile.ParseFile(path));
+        EXPECT_EQ(RunTexts(fromMemory), RunTexts(fromFile));
+
+        // Printable ASCII without braces and backslashes, in one group: exactly that text.
+        std::string text;
+        while (text.size() < 2000) {
+            char c = static_cast<char>(0x20 + next() % 95);
+            if (c != '{' && c != '}' && c != '\\') text += c;
+        }
+        CRtfReader plain;
+        ASSERT_EQ(kRtfOk, Parse(plain, "{" + text + "}"));
+        EXPECT_EQ(std::wstring(text.begin(), text.end()), RunTexts(plain));
+        size_t at = 1 + next() % text.size();
+        CRtfReader extra, missing;
+        EXPECT_EQ(kRtfUnbalanced, Parse(extra, "{" + text.substr(0, at) + "}" + text.substr(at) + "}"));
+        EXPECT_EQ(kRtfEndInGroup, Parse(missing, "{" + text.substr(0, at) + "{" + text.substr(at) + "}"));
     }
-    CRtfReader r;
-    int code = Parse(r, bytes);
-    EXPECT_NE(kRtfCannotOpen, code);
 }
 
 // A file read in binary mode: 0x1A does not end it, CR LF inside \bin data are two data bytes.

@@ -25,6 +25,17 @@ struct TestDoc {
     std::vector<TestParagraph> paragraphs;
 };
 
+// Bytes as two lower-case hexadecimal digits each, as pictures travel in the files.
+inline std::string BytesToHex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
+
 inline TestItem Text(const std::wstring& text, const TRtfCharFormat& format = TRtfCharFormat()) {
     TestItem i;
     i.format = format;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "FileIo.h"
+#include "PictureFiles.h"
+#include "RtfFileSeam.h"
 #include "RtfTestDoc.h"
 #include "RtfWriter.h"
 #include "TempDir.h"
@@ -17,6 +19,9 @@ const char kSongTables[] =
     "{\\colortbl;\\alpha0\\red0\\green0\\blue0;\\alpha255\\red0\\green0\\blue0;}";
 
 const std::string kPngHex = "89504e470d0a1a0a0000000d49484452";
+// The first 44 bytes of an enhanced metafile: record type 1, its size, bounds, frame and " EMF".
+const std::string kEmfHex =
+    "01000000" "6c000000" "00000000000000000a0000000a000000" "00000000000000001a0400001a040000" "20454d46";
 
 TRtfPictureData Png(int w, int h, int dw, int dh) {
     TRtfPictureData p;
@@ -27,6 +32,71 @@ TRtfPictureData Png(int w, int h, int dw, int dh) {
     p.displayWidth = dw;
     p.displayHeight = dh;
     return p;
+}
+
+TRtfPictureData PictureOf(const std::string& hex, const wchar_t* ext, int w, int h) {
+    TRtfPictureData p;
+    p.hex = hex;
+    p.extension = ext;
+    p.naturalWidth = p.displayWidth = w;
+    p.naturalHeight = p.displayHeight = h;
+    return p;
+}
+
+// A document that makes the writer use every control word it has: every style bit switched on and
+// off again, colours, background, faces, sizes, line heights, escapes, text outside code page 936,
+// a paragraph icon and a picture of every type (a Windows metafile with its placeable header).
+TestDoc EveryKeywordDoc() {
+    const TRtfCharFormat song;
+    const int all = kRtfBold | kRtfItalic | kRtfUnderline | kRtfStrike;
+    TestParagraph p1, p2;
+    p1.factor = 1.5f;
+    p1.icon = Png(16, 16, 16, 16);
+    p1.items.push_back(Text(L"中a", song));
+    p1.items.push_back(Text(L"B", Format(L"Arial", 12, all, 0xFFFF0000, 0xFFFFFF00)));
+    p1.items.push_back(Text(L"c", Format(L"Arial", 12, 0, 0xFFFF0000, 0xFFFFFF00)));
+    p1.items.push_back(Text(L"\t{}\\\U0001F600", song));
+    p2.items.push_back(Picture(PictureOf("ffd8ffe000", L"jpg", 2, 1)));
+    p2.items.push_back(Picture(PictureOf("4749463839", L"gif", 3, 2)));
+    p2.items.push_back(Picture(PictureOf("424d3600", L"bmp", 4, 3)));
+    p2.items.push_back(Picture(PictureOf(kEmfHex, L"emf", 5, 4)));
+    p2.items.push_back(Picture(PictureOf("d7cdc69a000000000000280014006000000000000000" "0100090000031200", L"wmf", 40, 20)));
+    return TestDoc{{p1, p2}};
+}
+
+const std::string kEveryKeywordFile =
+    std::string(kHead) +
+    "{\\fonttbl{\\f0\\fcharset134Arial;}{\\f1\\fcharset134\\'cb\\'ce\\'cc\\'e5;}}"
+    "{\\colortbl;\\alpha0\\red0\\green0\\blue0;\\alpha255\\red0\\green0\\blue0;\\alpha255\\red255\\green0\\blue0;"
+    "\\alpha255\\red255\\green255\\blue0;}"
+    "\\sl360\\slmult1 {\\pict\\picon0\\pngblip\\picw423\\pich423\\picwgoal240\\pichgoal240 " + kPngHex + "}"
+    "\\cf2\\highlight0\\f1\\fs18 \\'d6\\'d0a\\cf3\\highlight4\\f0\\b\\i\\ul\\strike\\fs24 B\\b0\\i0\\ulnone\\strike0 c"
+    "\\cf2\\highlight0\\f1\\fs18 \\tab \\{\\}\\\\\\u-10179?\\u-8704?\r\n"
+    "\\par \\sl240\\slmult1 {\\pict\\jpegblip\\picw52\\pich26\\picwgoal30\\pichgoal15 ffd8ffe000}"
+    "{\\pict\\gifblip\\picw79\\pich52\\picwgoal45\\pichgoal30 4749463839}"
+    "{\\pict\\bmpblib\\picw105\\pich79\\picwgoal60\\pichgoal45 424d3600}"
+    "{\\pict\\emfblip\\picw132\\pich105\\picwgoal75\\pichgoal60 " + kEmfHex + "}"
+    "{\\pict\\wmetafile8\\picw1058\\pich529\\picwgoal600\\pichgoal300 0100090000031200}}";
+
+// Every control word and control symbol the writer has: the golden file above must hold each.
+const char* const kWriterKeywords[] = {
+    "rtf1", "ansi", "ansicpg936", "deff0", "fonttbl", "f0", "f1", "fcharset134", "colortbl", "alpha", "red",
+    "green", "blue", "sl", "slmult1", "par", "pict", "picon", "pngblip", "jpegblip", "gifblip", "bmpblib",
+    "emfblip", "wmetafile8", "picw", "pich", "picwgoal", "pichgoal", "cf", "highlight", "b", "b0", "i", "i0",
+    "ul", "ulnone", "strike", "strike0", "fs", "tab", "u", "'", "{", "}", "\\",
+};
+
+// Whether the text holds "\word" as a whole control word (a number may follow a word that ends in a letter).
+bool HoldsKeyword(const std::string& text, const std::string& word) {
+    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t at = text.find("\\" + word); at != std::string::npos; at = text.find("\\" + word, at + 1)) {
+        if (at > 0 && text[at - 1] == '\\' && (at < 2 || text[at - 2] != '\\')) continue;  // an escaped backslash
+        size_t end = at + 1 + word.size();
+        char next = end < text.size() ? text[end] : ' ';
+        if (!isLetter(word.back()) || (!isLetter(next) && !(isDigit(word.back()) && isDigit(next)))) return true;
+    }
+    return false;
 }
 
 struct WriterCase {
@@ -97,6 +167,7 @@ std::vector<WriterCase> WriterCases() {
                              "}\r\n\\par \\sl240\\slmult1 {\\pict\\picon1\\pngblip\\picw423\\pich423\\picwgoal240\\pichgoal240 " +
                              kPngHex + "}\\cf2\\highlight0\\f0\\fs18 x}"});
     }
+    cases.push_back({"EveryKeyword", EveryKeywordDoc(), kEveryKeywordFile});
     return cases;
 }
 
@@ -110,6 +181,12 @@ TEST(RtfWriterTest, DocumentsGiveTheExpectedText) {
         ASSERT_TRUE(ReadWholeFile(path, bytes));
         EXPECT_EQ(c.expected, bytes);
     }
+}
+
+TEST(RtfWriterTest, GoldenFileUsesEveryKeywordOfTheWriter) {
+    for (const char* word : kWriterKeywords) EXPECT_TRUE(HoldsKeyword(kEveryKeywordFile, word)) << word;
+    EXPECT_FALSE(HoldsKeyword(kEveryKeywordFile, "pard"));
+    EXPECT_FALSE(HoldsKeyword(kEveryKeywordFile, "b1"));
 }
 
 TEST(RtfWriterTest, PrimitivesCountDepthAndBytes) {
@@ -132,6 +209,26 @@ TEST(RtfWriterTest, PrimitivesCountDepthAndBytes) {
     EXPECT_EQ(bytes.size(), w.BytesWritten());
 }
 
+// A paragraph mark writes what its format changes, without a delimiting space (CR LF follows).
+TEST(RtfWriterTest, ParagraphMarkCarriesItsFormat) {
+    TempDir dir;
+    CRtfWriter w;
+    ASSERT_TRUE(w.Open(dir.File(L"m.rtf")));
+    w.WriteFontTable({L"宋体"});
+    w.WriteColorTable({0xFF000000});
+    const TRtfCharFormat song;
+    w.WriteRun(song, L"a");
+    w.WriteParagraphMark(song);
+    w.WriteParagraphMark(Format(L"宋体", 20, kRtfBold, 0xFF000000, 0));
+    w.WriteRun(Format(L"宋体", 20, kRtfBold, 0xFF000000, 0), L"b");
+    ASSERT_TRUE(w.Close());
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(dir.File(L"m.rtf"), bytes));
+    EXPECT_EQ("{\\fonttbl{\\f0\\fcharset134\\'cb\\'ce\\'cc\\'e5;}}{\\colortbl;\\alpha255\\red0\\green0\\blue0;}"
+              "\\cf1\\highlight0\\f0\\fs18 a\r\n\\par \\b\\fs40\r\n\\par b",
+              bytes);
+}
+
 TEST(RtfWriterTest, FaceNamesThatWouldMergeWithTheNumberGetASpace) {
     TempDir dir;
     CRtfWriter w;
@@ -150,9 +247,14 @@ TEST(RtfWriterTest, PictureTypeFollowsExtensionOrContent) {
         std::string type;
     } cases[] = {
         {L"png", "00", "pngblip"},        {L"JPG", "00", "jpegblip"},  {L"gif", "00", "gifblip"},
-        {L"Bmp", "00", "bmpblib"},        {L"emf", "00", "wmetafile8"}, {L"", "424d3600", "bmpblib"},
-        {L"tmp", "ffd8ffe0", "jpegblip"}, {L"", "4749463839", "gifblip"}, {L"", kPngHex, "pngblip"},
-        {L"", "0102", ""},
+        {L"Bmp", "00", "bmpblib"},        {L"emf", "00", "emfblip"},   {L"wmf", "00", "wmetafile8"},
+        {L"", "424d3600", "bmpblib"},     {L"tmp", "ffd8ffe0", "jpegblip"}, {L"", "4749463839", "gifblip"},
+        {L"", kPngHex, "pngblip"},        {L"", "0102", ""},
+        // The data's signature decides over the extension: a JPEG named .png, and Windows metafiles
+        // (memory and disk type, versions 1 and 3) named .emf, are what their bytes say.
+        {L"png", "ffd8ffe0", "jpegblip"}, {L"emf", "010009000003", "wmetafile8"},
+        {L"emf", "020009000001", "wmetafile8"}, {L"EMF", kEmfHex, "emfblip"}, {L"", kEmfHex, "emfblip"},
+        {L"wmf", kEmfHex, "emfblip"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -189,6 +291,79 @@ TEST(RtfWriterTest, OpenFailsForAFolderThatDoesNotExist) {
     EXPECT_FALSE(w.Open(dir.File(L"missing\\x.rtf")));
     w.WriteHeader();  // writes nothing, does not crash
     EXPECT_EQ(0u, w.BytesWritten());
+    EXPECT_FALSE(w.Good());
+    EXPECT_FALSE(w.Close()) << "nothing was written";
+}
+
+TEST(RtfWriterTest, PlaceableHeaderOfAWindowsMetafileIsLeftOut) {
+    std::string bare = BuildRedWindowsMetafile(40, 20, false);
+    std::string placeable = BuildRedWindowsMetafile(40, 20, true);
+    ASSERT_FALSE(bare.empty());
+    ASSERT_EQ(bare.size() + 22, placeable.size());
+    TempDir dir;
+    for (const std::string* bytes : {&bare, &placeable}) {
+        CRtfWriter w;
+        ASSERT_TRUE(w.Open(dir.File(L"wmf.rtf")));
+        w.SetResolution(96, 96);
+        TRtfPictureData p;
+        p.hex = BytesToHex(*bytes);
+        p.extension = L"wmf";
+        p.naturalWidth = p.displayWidth = 40;
+        p.naturalHeight = p.displayHeight = 20;
+        ASSERT_TRUE(w.WritePicture(p, -1));
+        ASSERT_TRUE(w.Close());
+        std::string file;
+        ASSERT_TRUE(ReadWholeFile(dir.File(L"wmf.rtf"), file));
+        EXPECT_EQ("{\\pict\\wmetafile8\\picw1058\\pich529\\picwgoal600\\pichgoal300 " + BytesToHex(bare) + "}", file);
+    }
+}
+
+// Every write and the close are checked: a file that lost bytes is reported, never taken for whole.
+TEST(RtfWriterTest, FailedWriteOrCloseIsReported) {
+    auto writeAll = [](CRtfWriter& w) {
+        w.WriteHeader();
+        w.WriteFontTable({L"宋体"});
+        w.WriteColorTable({0xFF000000});
+        w.BeginParagraph(1.0f);
+        w.WriteRun(TRtfCharFormat(), L"今天 text");
+        w.WritePicture(Png(20, 10, 20, 10), -1);
+        w.WriteEnd();
+    };
+    TempDir dir;
+    std::wstring path = dir.File(L"full.rtf");
+    {
+        CRtfWriter w;
+        ASSERT_TRUE(w.Open(path));
+        writeAll(w);
+        ASSERT_TRUE(w.Close());
+    }
+    const long long whole = FileSize(path);
+    ASSERT_GT(whole, 100);
+    struct Case {
+        const char* name;
+        size_t bytesAllowed;
+        bool failClose;
+        bool good;    // after the last write
+        bool closed;  // what Close reports
+    } cases[] = {
+        {"everything succeeds", RtfFileFailure::kUnlimited, false, true, true},
+        {"exactly enough room", static_cast<size_t>(whole), false, true, true},
+        {"a write fails", 40, false, false, false},
+        {"the last byte fails", static_cast<size_t>(whole - 1), false, false, false},
+        {"no room at all", 0, false, false, false},
+        {"the close fails", RtfFileFailure::kUnlimited, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RtfFileFailure failure(c.bytesAllowed, c.failClose);
+        CRtfWriter w;
+        ASSERT_TRUE(w.Open(path));
+        writeAll(w);
+        EXPECT_EQ(c.good, w.Good());
+        EXPECT_EQ(std::min(static_cast<size_t>(whole), c.bytesAllowed), w.BytesWritten());
+        EXPECT_EQ(c.closed, w.Close());
+        EXPECT_FALSE(w.IsOpen());
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "AppTheme.h"
 #include "VantleApi.h"
@@ -110,6 +111,64 @@ TEST(ViewMemTest, AtlasCellsNeverOverlap) {
     EXPECT_EQ(2, again.useCount);
 }
 
+// First fit by a plain look at every place of every page, through sums of the occupancy.
+bool FirstFreePlace(const TViewMem& view, int w, int h, int* page, int* x, int* y) {
+    for (size_t p = 0; p < view.pages.size(); ++p) {
+        const TViewMem::Page& pg = view.pages[p];
+        std::vector<int> sum(static_cast<size_t>(pg.width + 1) * (pg.height + 1), 0);
+        auto at = [&](int xx, int yy) -> int& { return sum[static_cast<size_t>(yy) * (pg.width + 1) + xx]; };
+        for (int yy = 0; yy < pg.height; ++yy)
+            for (int xx = 0; xx < pg.width; ++xx)
+                at(xx + 1, yy + 1) = pg.occupancy[static_cast<size_t>(yy) * pg.width + xx] + at(xx, yy + 1) +
+                                     at(xx + 1, yy) - at(xx, yy);
+        for (int yy = 0; yy + h <= pg.height; ++yy)
+            for (int xx = 0; xx + w <= pg.width; ++xx)
+                if (at(xx + w, yy + h) - at(xx, yy + h) - at(xx + w, yy) + at(xx, yy) == 0) {
+                    *page = static_cast<int>(p);
+                    *x = xx;
+                    *y = yy;
+                    return true;
+                }
+    }
+    return false;
+}
+
+TEST(ViewMemTest, CellsGoToTheFirstFreePlace) {
+    TempDir dir;
+    std::wstring png = dir.File(L"cell.png");
+    ASSERT_TRUE(WriteSolidPng(png, 4, 4, 0xFF00FF00));
+    TViewMem view;
+    view.maxPageWidth = view.maxPageHeight = 330;  // full pages of 300 x 300
+    std::mt19937 random(42);
+    std::vector<SIZE> live;
+    int checked = 0;
+    for (int i = 0; i < 500; ++i) {
+        if (!live.empty() && random() % 3 == 0) {  // holes of every size
+            size_t k = random() % live.size();
+            view.ReleaseImageCell(png, live[k].cx, live[k].cy);
+            live.erase(live.begin() + k);
+            continue;
+        }
+        SIZE size = {static_cast<LONG>(2 + random() % 45), static_cast<LONG>(2 + random() % 45)};
+        bool known = false;
+        for (const SIZE& l : live) known = known || (l.cx == size.cx && l.cy == size.cy);
+        if (known) continue;
+        int page = -1, x = -1, y = -1;
+        bool room = FirstFreePlace(view, size.cx, size.cy, &page, &x, &y);
+        TImageCell cell = view.GetImageCell(png, size.cx, size.cy);
+        ASSERT_GE(cell.cellX, 0);
+        if (room) {
+            ASSERT_EQ(page, cell.page) << i;
+            ASSERT_EQ(x, cell.cellX) << i;
+            ASSERT_EQ(y, cell.cellY) << i;
+            ++checked;
+        }
+        live.push_back(size);
+    }
+    EXPECT_GT(checked, 200);
+    EXPECT_GE(view.pages.size(), 2u);
+}
+
 TEST(ViewMemTest, ChineseTextIsDrawnIntoTheGlyphBoxes) {
     TViewMem view;
     TFormatChar* red = Format(L"宋体", 16.0f, 0xFFFF0000);
@@ -144,6 +203,36 @@ TEST(ViewMemTest, ChineseTextIsDrawnIntoTheGlyphBoxes) {
     for (int y = 0; y < 50; ++y)
         for (int x = boxes[1].left; x < 380; ++x)
             ASSERT_EQ(surface.At(x, y), moved.At(10 + x - boxes[1].left, y + 5)) << x << "," << y;
+}
+
+TEST(ViewMemTest, ACharacterTooLargeForAPageIsDrawnDirectly) {
+    TViewMem view;
+    TFormatChar* giant = TFormatCharTable::Instance().GetOrCreate(L"Arial", 1100.0f, 0, kUnitPixel, 0xFF0000FF, 0);
+    ASSERT_GT(giant->lineHeight, 1000) << "taller than a full page";
+    Text text(&view, L"HM", giant, 4000);
+    TGlyphCell cell = view.GetGlyphCell(L'H', giant);
+    EXPECT_EQ(-1, cell.cellX) << "no place in the atlas";
+    EXPECT_GT(cell.advance, 300);
+    std::vector<RECT> boxes = text.Boxes();
+    ASSERT_EQ(2u, boxes.size());
+    TestSurface surface(boxes[1].right + 10, giant->lineHeight + 10);
+    RECT area = {0, 0, surface.width(), surface.height()};
+    text.paragraph.Draw(area, 0, 0, surface.dc(), 0, 0);
+    for (const RECT& b : boxes) EXPECT_GT(surface.Inked(b), 10000) << "glyph at " << b.left;
+    // The middle of the H's left stem is opaque blue.
+    RECT h = boxes[0];
+    bool stem = false;
+    for (int x = h.left; x < h.left + (h.right - h.left) / 3 && !stem; ++x)
+        stem = surface.At(x, giant->ascent - giant->ascent / 3) == 0xFF0000FFu;
+    EXPECT_TRUE(stem);
+
+    // Drawn in two halves through clips, the picture is the same.
+    TestSurface halves(surface.width(), surface.height());
+    int mid = (h.left + h.right) / 2;
+    text.paragraph.Draw(RECT{0, 0, mid, area.bottom}, 0, 0, halves.dc(), 0, 0);
+    text.paragraph.Draw(RECT{mid, 0, area.right, area.bottom}, mid, 0, halves.dc(), 0, 0);
+    for (int y = 0; y < surface.height(); y += 7)
+        for (int x = 0; x < surface.width(); x += 5) ASSERT_EQ(surface.At(x, y), halves.At(x, y)) << x << "," << y;
 }
 
 TEST(ViewMemTest, FacesThatAreNotInstalledStayVisible) {

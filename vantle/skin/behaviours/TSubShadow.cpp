@@ -6,6 +6,7 @@
 
 #include "ShadowImage.h"
 #include "Surface.h"
+#include "TSubHdc.h"
 #include "VantleApi.h"
 
 namespace {
@@ -122,8 +123,12 @@ void TSubShadow::Build() {
             // A window that paints nothing into the surface (not composed by the library) casts the shadow
             // of its region instead.
             RECT place;
-            if (AnyAlpha(rendered.get()))
-                MakeShadowImage(width, height, hwnd, rendered.get(), 0, 0, r, &picture, &place, shadowColour);
+            if (AnyAlpha(rendered.get()) &&
+                MakeShadowImage(width, height, hwnd, rendered.get(), 0, 0, r, &picture, &place, shadowColour)) {
+                // Nothing of the shadow lies under the window's opaque pixels.
+                TEraseUnderOpaque(hwnd, picture, width + 2 * r, height + 2 * r, rendered.get(),
+                                  RECT{r, r, r + width, r + height});
+            }
         }
     }
     if (!picture) picture = BuildFromRegion(width, height, r);
@@ -152,12 +157,15 @@ void TSubShadow::Refresh() {
     if (::IsWindowVisible(hwnd)) {
         Present();
         PlaceBelow(SWP_SHOWWINDOW);
-        ::SetForegroundWindow(hwnd);
+        // Re-asserts the window over its shadow; never takes the activation from another window.
+        if (::GetForegroundWindow() == hwnd) ::SetForegroundWindow(hwnd);
     }
 }
 
 BOOL TSubShadow::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const StillAttached alive(this);  // the base's focus change runs other windows' code
     BOOL handled = TSub::PreFilter(msg, wParam, lParam, result);
+    if (!alive()) return handled;
     if (msg == WM_MOVE && enabled) {
         Present();
     } else if (msg == WM_SIZE && enabled) {
@@ -168,11 +176,10 @@ BOOL TSubShadow::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
 }
 
 void TSubShadow::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (msg == WM_NCDESTROY) {
-        TSub::PostDispatch(msg, wParam, lParam, result);  // deletes this object
-        return;
-    }
+    // WM_NCDESTROY deletes this object in the base's work; so may a handler that destroys the window.
+    const StillAttached alive(this);
     TSub::PostDispatch(msg, wParam, lParam, result);
+    if (msg == WM_NCDESTROY || !alive()) return;
     switch (msg) {
     case WM_CREATE:
     case WM_INITDIALOG: enabled = 1; break;

@@ -125,6 +125,10 @@ LRESULT CALLBACK TSubWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
+StillAttached::StillAttached(const TSub* sub) : sub_(sub), wnd_(sub->hwnd), detaches_(Reg().detaches) {}
+
+bool StillAttached::operator()() const { return StillThere(wnd_, sub_, detaches_); }
+
 void Detach(HWND wnd, TSub* sub) {
     auto it = Reg().chains.find(wnd);
     if (it == Reg().chains.end()) return;
@@ -224,8 +228,11 @@ BOOL TSub::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     }
 }
 
+// The bookkeeping after a handler runs only while the object survived it: a handler may destroy the window,
+// which deletes the object.
 void TSub::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    const StillAttached alive(this);
     switch (msg) {
     case WM_MOUSEMOVE:
         if (!trackingClient) {
@@ -245,16 +252,19 @@ void TSub::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
         break;
     case WM_MOUSEHOVER:
         OnMouseHover(static_cast<UINT>(wParam), x, y);
+        if (!alive()) break;
         trackingClient = 0;
         hovering = 1;
         break;
     case WM_NCMOUSEHOVER:
         OnNcMouseHover(static_cast<UINT>(wParam), x, y);
+        if (!alive()) break;
         trackingClient = 0;
         hovering = 1;
         break;
     case WM_MOUSELEAVE:
         OnMouseLeave();
+        if (!alive()) break;
         trackingNonClient = trackingClient = hovering = 0;
         break;
     case WM_NCMOUSELEAVE:
@@ -262,15 +272,15 @@ void TSub::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
         break;
     case WM_LBUTTONDOWN:
         OnLButtonDown(static_cast<UINT>(wParam), x, y);
-        leftDown = 1;
+        if (alive()) leftDown = 1;
         break;
     case WM_LBUTTONUP:
         OnLButtonUp(static_cast<UINT>(wParam), x, y);
-        leftDown = 0;
+        if (alive()) leftDown = 0;
         break;
     case WM_SIZE:
         OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-        ::GetWindowRect(hwnd, &windowRect);
+        if (alive()) ::GetWindowRect(hwnd, &windowRect);
         break;
     case TM_PAINTTODC:
         if (lParam && static_cast<LONG>(*result) < 3) {

@@ -97,6 +97,19 @@ protected:
     bool FirstInChain() const;
 };
 
+// Tells, after a call that may have destroyed the window (and with it deleted the object), whether the
+// object is still in its window's chain. It never touches the object once taken.
+class StillAttached {
+public:
+    explicit StillAttached(const TSub* sub);
+    bool operator()() const;
+
+private:
+    const TSub* sub_;
+    HWND wnd_;
+    unsigned detaches_;
+};
+
 // Creates one object for a row of the class table or a bit of TSubWndAddType.
 using SubFactory = TSub* (*)();
 

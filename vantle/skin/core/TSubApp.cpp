@@ -48,7 +48,7 @@ SkinRow g_skinRows[] = {
     {{L"msctls_progress32"}, NewTProgressCtrl, false},
     {{L"SysDateTimePick32"}, NewTDateTimeCtrl, false},
     {{L"msctls_updown32"}, NewTSpinButtonCtrl, false},
-    {{L"TRichEdit"}, nullptr, false},          // TRichEdit
+    {{L"TRichEdit"}, nullptr, false},          // TRichEdit: bound by the rich-text library at start
 };
 
 TSub* NewPlainSub() { return new TSub; }

@@ -99,7 +99,9 @@ TSubHdc::~TSubHdc() = default;
 bool TSubHdc::IsRoot() const { return TGetRoot(hwnd) == hwnd; }
 
 BOOL TSubHdc::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const StillAttached alive(this);  // the base's focus change runs other windows' code
     if (TSub::PreFilter(msg, wParam, lParam, result)) return 1;
+    if (!alive()) return 0;
     switch (msg) {
     case 0x00AE:  // visual-styles caption and frame drawing
     case 0x00AF:
@@ -138,12 +140,10 @@ BOOL TSubHdc::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
 }
 
 void TSubHdc::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (msg == WM_NCDESTROY) {
-        TSub::PostDispatch(msg, wParam, lParam, result);  // deletes this object
-        return;
-    }
+    // WM_NCDESTROY deletes this object in the base's work; so may a handler that destroys the window.
+    const StillAttached alive(this);
     TSub::PostDispatch(msg, wParam, lParam, result);
-    if (TIsLayered(hwnd)) return;
+    if (msg == WM_NCDESTROY || !alive() || TIsLayered(hwnd)) return;
     // The system may have painted over the frame.
     if (msg == WM_MOUSEACTIVATE || msg == WM_NCACTIVATE ||
         (msg == WM_NCHITTEST && *result >= HTLEFT && *result <= HTBOTTOMRIGHT))

@@ -88,9 +88,13 @@ void TWnd::PostScroll(bool verticalBar) {
     ::PostMessageW(hwnd, verticalBar ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, reinterpret_cast<LPARAM>(hwnd));
 }
 
-BOOL TWnd::OnAttach() {
+void TWnd::EnterRegistry() {
     WndMap()[hwnd] = this;
     TSub::OnAttach();
+}
+
+BOOL TWnd::OnAttach() {
+    EnterRegistry();
     ::SetWindowLongW(hwnd, GWL_STYLE, ::GetWindowLongW(hwnd, GWL_STYLE) | WS_CLIPCHILDREN);
     TResetWndRgn(hwnd);
     const LONG style = ::GetWindowLongW(hwnd, GWL_STYLE);
@@ -377,8 +381,9 @@ void TWnd::OnActivate(UINT state, HWND, BOOL) {
 }
 
 BOOL TWnd::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const StillAttached alive(this);  // the base's focus change runs other windows' code
     if (TSub::PreFilter(msg, wParam, lParam, result)) return TRUE;
-    if (RootLayered()) return FALSE;
+    if (!alive() || RootLayered()) return FALSE;
     switch (msg) {
     case WM_ERASEBKGND:
         SendPresent(hwnd);
@@ -399,10 +404,10 @@ void TWnd::RepaintWithShadow() {
 }
 
 void TWnd::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const HWND wnd = hwnd;
+    // WM_NCDESTROY deletes this object in the base's work; so may a handler that destroys the window.
+    const StillAttached alive(this);
     TSub::PostDispatch(msg, wParam, lParam, result);
-    // WM_NCDESTROY deleted this object in the base's work; so may a handler that destroyed the window.
-    if (msg == WM_NCDESTROY || FindTWnd(wnd) != this || !::IsWindow(wnd)) return;
+    if (msg == WM_NCDESTROY || !alive() || !::IsWindow(hwnd)) return;
     switch (msg) {
     case WM_CREATE: {
         wchar_t name[16] = {};

@@ -53,6 +53,11 @@ public:
     RECT verticalBarRect = {}, horizontalBarRect = {};
     RECT verticalThumbRect = {}, horizontalThumbRect = {};
 
+protected:
+    // Enters the object in the frame skin's map and as the window's last attached object, without the
+    // decorations of OnAttach: for skins built on this one that draw their own frame.
+    void EnterRegistry();
+
 private:
     SCROLLINFO* Bar(int bar) { return bar == 1 ? &vertical : bar == 0 ? &horizontal : nullptr; }
     int ButtonId(int code) const;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <vector>
+
+#include "ImportPatch.h"
 #include "PaintTestWindows.h"
 #include "Raii.h"
 #include "TSubShadow.h"
@@ -76,16 +79,21 @@ TEST(Shadow, PixelsArePremultipliedAndFadeOutward) {
             ASSERT_LE((p >> 8) & 0xFF, a);
             ASSERT_LE(p & 0xFF, a);
         }
-    // Black at alpha 110 under the window's middle, falling off across the margin.
-    EXPECT_EQ(painttest::Pixel(dc, 130, 105), 0x6E000000u);
+    // Nothing under the window's opaque pixels (it spans 30 to 230 in the picture); black at alpha up to 110
+    // beyond its edge, falling off across the margin.
     const int row = 105;
+    EXPECT_EQ(painttest::Pixel(dc, 130, row), 0u);
+    EXPECT_EQ(painttest::Pixel(dc, 30, row), 0u);
+    EXPECT_GT(Alpha(dc, 29, row), 0);
+    EXPECT_LE(Alpha(dc, 29, row), 110);
+    EXPECT_EQ(painttest::Pixel(dc, 29, row) & 0x00FFFFFFu, 0u);
     int last = 256;
-    for (int x = 40; x >= 0; x -= 5) {
+    for (int x = 29; x >= 0; x -= 4) {
         const int a = Alpha(dc, x, row);
         EXPECT_LE(a, last) << x;
         last = a;
     }
-    EXPECT_GT(Alpha(dc, 30, row), Alpha(dc, 10, row));
+    EXPECT_GT(Alpha(dc, 29, row), Alpha(dc, 10, row));
     EXPECT_LE(Alpha(dc, 0, 0), 2);
 }
 
@@ -116,6 +124,66 @@ TEST(Shadow, FollowsMovesSizesHidingAndShowing) {
     // The shadow window goes with the window.
     s.wnd.reset();
     EXPECT_FALSE(::IsWindow(sw));
+}
+
+TEST(Shadow, PictureIsClearedUnderOpaquePixelsOnlyAndKeptUnderTranslucentOnes) {
+    // A translucent window whose left half is covered by an opaque child.
+    raii::Window w(Make(nullptr, {100, 100, 300, 250}, 0x803366CC, WS_VISIBLE, 0, 0));
+    Make(w.get(), {0, 0, 100, 150}, 0xFF3366CC);
+    TSubWndAddType(w.get(), SUB_HDC | SUB_SHADOW);
+    ASSERT_TRUE(TDoInvalidateShadow(w.get()));
+    HDC dc = FindTSubShadow(w.get())->shadowDc();
+    ASSERT_NE(dc, nullptr);
+    struct Probe {
+        int x, y;
+        DWORD expected;
+    } probes[] = {
+        {30 + 50, 30 + 75, 0u},             // under the opaque child
+        {30 + 99, 30 + 10, 0u},             // its last column
+        {30 + 150, 30 + 75, 0x6E000000u},   // under the translucent half: the full shadow colour
+        {30 + 100, 30 + 75, 0x6E000000u},   // its first column
+    };
+    for (const Probe& p : probes) EXPECT_EQ(painttest::Pixel(dc, p.x, p.y), p.expected) << p.x << "," << p.y;
+}
+
+// The foreground as the shadow sees it, and the calls that would change it, through patched imports: the
+// display's own focus events make the real foreground drift here.
+HWND g_foreground = nullptr;
+std::vector<HWND> g_raised;
+intercept::ImportPatch g_getForeground, g_setForeground;
+
+HWND WINAPI FakeGetForegroundWindow() { return g_foreground; }
+BOOL WINAPI FakeSetForegroundWindow(HWND wnd) {
+    g_raised.push_back(wnd);
+    g_foreground = wnd;
+    return TRUE;
+}
+
+TEST(Shadow, RefreshRaisesTheWindowOnlyWhenItAlreadyIsTheForeground) {
+    Shadowed s;
+    raii::Window other(Make(nullptr, {400, 400, 450, 450}, 0xFF000000, WS_VISIBLE, WS_EX_LAYERED));
+    ASSERT_TRUE(g_getForeground.Install("user32.dll", "GetForegroundWindow",
+                                        reinterpret_cast<void*>(&FakeGetForegroundWindow)));
+    ASSERT_TRUE(g_setForeground.Install("user32.dll", "SetForegroundWindow",
+                                        reinterpret_cast<void*>(&FakeSetForegroundWindow)));
+    const struct {
+        HWND foreground;
+        std::vector<HWND> raised;
+    } cases[] = {
+        {other.get(), {}},
+        {nullptr, {}},
+        {s.wnd.get(), {s.wnd.get()}},
+    };
+    for (const auto& c : cases) {
+        g_foreground = c.foreground;
+        g_raised.clear();
+        EXPECT_TRUE(TDoInvalidateShadow(s.wnd.get()));
+        EXPECT_EQ(g_raised, c.raised);
+        EXPECT_EQ(g_foreground, c.foreground);
+        EXPECT_TRUE(IsBelow(s.shadow->shadowWnd, s.wnd.get()));
+    }
+    g_getForeground.Remove();
+    g_setForeground.Remove();
 }
 
 TEST(Shadow, RadiusTakesEffectAtTheNextBuild) {

@@ -1,5 +1,6 @@
-// The scroll-bar replacements: in force in every module while installed, answering as the system does
-// for windows without a skin, and gone again after removal or when Vantle.dll is unloaded.
+// The scroll-bar replacements: in force in every module while installed (modules loaded later too),
+// answering as the system does for windows without a skin, and gone again after removal or when Vantle.dll
+// is unloaded.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -7,7 +8,10 @@
 
 #include "ProgramDir.h"
 #include "Module.h"
+#include "Raii.h"
 #include "ScrollReplacements.h"
+#include "TSub.h"
+#include "TWnd.h"
 
 namespace {
 
@@ -80,6 +84,47 @@ TEST_F(ScrollReplacements, SystemFunctionsWorkWithAndWithoutReplacements) {
     EXPECT_EQ(20, SystemSetScrollInfo(wnd_, SB_VERT, &(si.nPos = 20, si), FALSE));
     ASSERT_TRUE(SystemGetScrollInfo(wnd_, SB_VERT, &si));
     EXPECT_EQ(20, si.nPos);
+}
+
+__attribute__((noinline, noipa)) HMODULE LoadCaller() {
+    return ::LoadLibraryW(ProgramDirFile(L"ScrollCaller.dll").c_str());
+}
+
+template <typename Fn>
+Fn Export(HMODULE m, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(m, name)));
+}
+
+// A module loaded after the replacements were installed calls the scroll-bar functions through its own
+// import table: a skinned window answers from its skin, another from the system.
+TEST_F(ScrollReplacements, ModuleLoadedAfterTheInstallReachesTheSkin) {
+    ASSERT_TRUE(InstallScrollReplacements());
+    ASSERT_EQ(::GetModuleHandleW(L"ScrollCaller.dll"), nullptr);
+    HMODULE dll = LoadCaller();
+    ASSERT_TRUE(dll);
+    using SetInfoFn = int (*)(HWND, int, const SCROLLINFO*);
+    using GetPosFn2 = int (*)(HWND, int);
+    auto setInfo = Export<SetInfoFn>(dll, "CallerSetScrollInfo");
+    auto getPos = Export<GetPosFn2>(dll, "CallerGetScrollPos");
+    ASSERT_TRUE(setInfo && getPos);
+
+    raii::Window skinned(::CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VSCROLL, 0, 0, 100, 100, nullptr,
+                                           nullptr, nullptr, nullptr));
+    ASSERT_TRUE(skinned);
+    auto* skin = new TWnd;
+    ASSERT_TRUE(skin->Attach(skinned.get(), TSubWndProc));
+    const SCROLLINFO si = {sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 30, 90, 0};
+    EXPECT_EQ(setInfo(skinned.get(), SB_VERT, &si), 0);
+    EXPECT_EQ(skin->vertical.nPos, 70);  // cut to maximum - page by the skin
+    EXPECT_EQ(getPos(skinned.get(), SB_VERT), 70);
+    EXPECT_EQ(SystemGetScrollPos(skinned.get(), SB_VERT), 0);  // the system's bar was not touched
+    EXPECT_EQ(getPos(wnd_, SB_VERT), 30);
+
+    RemoveScrollReplacements();
+    EXPECT_EQ(getPos(skinned.get(), SB_VERT), 0);
+    EXPECT_EQ(getPos(wnd_, SB_VERT), 30);
+    skinned.reset();
+    ::FreeLibrary(dll);
 }
 
 TEST_F(ScrollReplacements, LoadingVantleInstallsThemAndUnloadingRemovesThem) {

@@ -228,7 +228,9 @@ TEST_F(TWndTest, AClickOnACaptionButtonPostsItsSystemCommand) {
         MSG msg;
         const bool posted = ::PeekMessageW(&msg, wnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE) != 0;
         EXPECT_EQ(posted, c.command != 0);
-        if (posted) EXPECT_EQ(msg.wParam, c.command);
+        if (posted) {
+            EXPECT_EQ(msg.wParam, c.command);
+        }
         ::SendMessageW(wnd, WM_MOUSELEAVE, 0, 0);
     }
     // The maximize button of a maximized window restores it.
