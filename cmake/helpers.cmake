@@ -11,9 +11,16 @@ function(folder_tree out dir)
 endfunction()
 
 # One static library per source folder: every .cpp of the folder and its subfolders, headers beside them.
+# Further folders after the first join the same library.
 function(folder_library name dir)
-  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
-  folder_tree(_inc "${dir}")
+  set(_src)
+  set(_inc)
+  foreach(_dir IN ITEMS ${dir} ${ARGN})
+    file(GLOB_RECURSE _more CONFIGURE_DEPENDS "${_dir}/*.cpp" "${_dir}/*.c")
+    folder_tree(_tree "${_dir}")
+    list(APPEND _src ${_more})
+    list(APPEND _inc ${_tree})
+  endforeach()
   if(_src)
     add_library(${name} STATIC ${_src})
     target_include_directories(${name} PUBLIC ${_inc})

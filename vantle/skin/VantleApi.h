@@ -79,6 +79,16 @@ VANTLE_API int TDoInvalidateAndPaint(HWND wnd, int left, int top, int right, int
 VANTLE_API BOOL TDoInvalidateShadow(HWND wnd);
 VANTLE_API int TPaintHDC(HWND wnd, HDC target, RECT area, DWORD childrenOnly);
 
+// Text measuring and drawing (ordinals 1700-1709) with the editor engine, in the font of the font-source
+// window (the library's UI face replacing its face, except for edits). A null text is empty. Widths below
+// 1 lay out as 1. The line factor arguments are not used.
+VANTLE_API SIZE* TGetTextSizeDefault(SIZE* out, HWND fontSource, const wchar_t* text);
+VANTLE_API int TGetTextHeightDefault(HWND fontSource, const wchar_t* textOrPath, int width, double lineHeight,
+                                     BOOL isRtfFile);
+// hAlign 0 left, 1 centre, 2 right; vAlign 1 centre, 2 bottom, any other top.
+VANTLE_API int TGdiPlusDrawText(HWND fontSource, HDC target, const wchar_t* text, int x, int y, int width,
+                                int height, DWORD argb, double lineHeight, int hAlign, int vAlign);
+
 // Library-wide theme (ordinals 1500-1509): application colour, text colour, caption icon and UI font
 // face. The colour setters repaint every visible skinned top-level window; their window argument is
 // not used. A null face means no UI face.
@@ -117,6 +127,10 @@ VANTLE_API void TWndMoveMapHWnd(HWND wnd, HWND other);
 // Auto-fit: moves and sizes the window to the union of all its children, which keep their places on the
 // screen (ordinal 1015).
 VANTLE_API void TWndAdapReset(HWND wnd);
+
+// Tooltips: the control shows the text in a pop-up when the mouse rests on it; a null text is empty, and
+// an empty text shows nothing (ordinal 1014).
+VANTLE_API void TCtrlTipMsg(HWND control, const wchar_t* text);
 
 // Drop shadow: the blur radius of the window's shadow, used from its next build (ordinal 17).
 VANTLE_API void TSubShadowSetRadius(HWND wnd, int radius);

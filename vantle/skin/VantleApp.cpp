@@ -4,6 +4,7 @@
 #include "Module.h"
 #include "ScrollReplacements.h"
 #include "TSub.h"
+#include "TextEngine.h"
 
 BOOL CVantleApp::InitInstance() {
     classlib::App::InitInstance();
@@ -16,5 +17,6 @@ BOOL CVantleApp::InitInstance() {
 int CVantleApp::ExitInstance() {
     RemoveScrollReplacements();
     ExitSubclassing();
+    ReleaseTextSurface();
     return classlib::App::ExitInstance();
 }

@@ -55,4 +55,30 @@ TEST_F(VantleDll, ExportsAnswerThroughTheirOrdinals) {
     EXPECT_EQ(130, out.top);
 }
 
+// The text exports make their drawing surface at their first call, after the library has loaded.
+TEST_F(VantleDll, TextExportsMeasureAndDrawThroughTheirOrdinals) {
+    auto sizeOf = reinterpret_cast<SIZE* (*)(SIZE*, HWND, const wchar_t*)>(At(1700));
+    auto heightOf = reinterpret_cast<int (*)(HWND, const wchar_t*, int, double, BOOL)>(At(1701));
+    auto draw = reinterpret_cast<int (*)(HWND, HDC, const wchar_t*, int, int, int, int, DWORD, double, int, int)>(
+        At(1702));
+    auto createSurface = reinterpret_cast<HDC (*)(HWND, int, int, DWORD)>(At(1401));
+    auto deleteSurface = reinterpret_cast<void (*)(HDC)>(At(1413));
+    ASSERT_TRUE(sizeOf && heightOf && draw && createSurface && deleteSurface);
+    SIZE s = {};
+    ASSERT_EQ(&s, sizeOf(&s, nullptr, L"日记"));
+    EXPECT_GT(s.cx, 0);
+    EXPECT_GT(s.cy, 0);
+    EXPECT_EQ(2 * s.cy, heightOf(nullptr, L"日记\r\n日记", 200, 1.0, FALSE));
+    HDC surface = createSurface(nullptr, 60, 40, 0);
+    ASSERT_TRUE(surface);
+    draw(nullptr, surface, L"日记", 0, 0, 60, 40, 0xFF000000, 1.0, 1, 1);
+    BITMAP bm = {};
+    ::GetObjectW(::GetCurrentObject(surface, OBJ_BITMAP), sizeof(bm), &bm);
+    ASSERT_TRUE(bm.bmBits);
+    int inked = 0;
+    for (int i = 0; i < 60 * 40; ++i) inked += (static_cast<const DWORD*>(bm.bmBits)[i] >> 24) != 0;
+    EXPECT_GT(inked, 10);
+    deleteSurface(surface);
+}
+
 }  // namespace

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "AppTheme.h"
-#include "DrawObjectText.h"
 #include "GdiDraw.h"
 #include "GdiplusUtils.h"
 #include "TDraw.h"
@@ -255,11 +254,11 @@ TDrawWndText::TDrawWndText(HWND owner, DWORD argb, int dx, int dy, int anchorCod
 void TDrawWndText::GetSize(SIZE* out) {
     if (!out) return;
     const std::wstring text = WholeWindowText(hwnd);
-    *out = DrawObjectTextSize(hwnd, text);
+    TGetTextSizeDefault(out, hwnd, text.c_str());
     RECT limit = DrawWindowRect(hwnd);
     if (anchor == kAnchorTopCentre) ::GetClientRect(hwnd, &limit);
     const int width = limit.right - limit.left;
-    if (out->cx > width && width > 0) *out = {width, DrawObjectTextSize(hwnd, text, width).cy};
+    if (out->cx > width && width > 0) *out = {width, TGetTextHeightDefault(hwnd, text.c_str(), width, 1.0, FALSE)};
 }
 
 void TDrawWndText::Draw(RECT area, HDC target) {

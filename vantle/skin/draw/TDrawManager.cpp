@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "DrawObjectText.h"
 #include "VantleApi.h"
 
 namespace {
@@ -220,7 +219,8 @@ void TDrawTextInArea(HWND wnd, const std::wstring& text, DWORD argb, RECT rect, 
     ::IntersectClipRect(target, met.left - area.left, met.top - area.top, met.right - area.left, met.bottom - area.top);
     RECT box = rect;
     ::OffsetRect(&box, -area.left, -area.top);
-    DrawObjectText(wnd, target, text, box, argb);
+    TGdiPlusDrawText(wnd, target, text.c_str(), box.left, box.top, box.right - box.left, box.bottom - box.top, argb,
+                     1.0, 0, 1);
     ::RestoreDC(target, saved);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "DrawObjectText.h"
 #include "Surface.h"
 #include "VantleApi.h"
 
@@ -36,10 +35,16 @@ void DrawChevron(HDC dc, DWORD argb, int cx, int cy, bool down) {
     TGdiPlusDrawLine(dc, argb, cx + 5, wing, cx, tip, 1);
 }
 
-SIZE ControlTextSize(HWND fontSource, const std::wstring& text) { return DrawObjectTextSize(fontSource, text); }
+SIZE ControlTextSize(HWND fontSource, const std::wstring& text) {
+    SIZE size = {0, 0};
+    TGetTextSizeDefault(&size, fontSource, text.c_str());
+    return size;
+}
 
 void DrawControlText(HWND fontSource, HDC target, const std::wstring& text, RECT box, DWORD argb) {
-    DrawObjectText(fontSource, target, text, box, argb);
+    if (text.empty() || ::IsRectEmpty(&box)) return;
+    TGdiPlusDrawText(fontSource, target, text.c_str(), box.left, box.top, box.right - box.left, box.bottom - box.top,
+                     argb, 1.0, 0, 1);
 }
 
 bool HasClass(HWND wnd, const wchar_t* className) {
