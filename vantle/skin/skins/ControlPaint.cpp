@@ -47,6 +47,12 @@ void DrawControlText(HWND fontSource, HDC target, const std::wstring& text, RECT
                      argb, 1.0, 0, 1);
 }
 
+BOOL SetCursorHandled(const wchar_t* cursor, LRESULT* result) {
+    ::SetCursor(::LoadCursorW(nullptr, cursor));
+    if (result) *result = TRUE;
+    return TRUE;
+}
+
 bool HasClass(HWND wnd, const wchar_t* className) {
     wchar_t name[64] = {};
     return ::GetClassNameW(wnd, name, 64) && ::lstrcmpiW(name, className) == 0;

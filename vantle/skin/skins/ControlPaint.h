@@ -31,6 +31,9 @@ SIZE ControlTextSize(HWND fontSource, const std::wstring& text);
 // Draws the text left-aligned and vertically centred in box (target coordinates).
 void DrawControlText(HWND fontSource, HDC target, const std::wstring& text, RECT box, DWORD argb);
 
+// Sets one of the system's cursors (IDC_*) for a WM_SETCURSOR: the message counts as handled.
+BOOL SetCursorHandled(const wchar_t* cursor, LRESULT* result);
+
 // The window's class name matches, ignoring case.
 bool HasClass(HWND wnd, const wchar_t* className);
 // The cursor lies in rect (client coordinates of wnd).

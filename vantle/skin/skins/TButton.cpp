@@ -19,12 +19,6 @@ TButton* FindTButton(HWND wnd) { return Buttons().Find(wnd); }
 
 TSub* NewTButton() { return new TButton; }
 
-BOOL SetHandCursor(LRESULT* result) {
-    ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-    if (result) *result = TRUE;
-    return TRUE;
-}
-
 TButton::~TButton() { Buttons().Leave(hwnd, this); }
 
 BOOL TButton::OnAttach() {
@@ -87,11 +81,12 @@ void TButton::OnMouseLeave() {
     entered = 0;
 }
 
-BOOL TButton::OnSetCursor(HWND, UINT, UINT, LRESULT* result) { return SetHandCursor(result); }
+BOOL TButton::OnSetCursor(HWND, UINT, UINT, LRESULT* result) { return SetCursorHandled(IDC_HAND, result); }
 
 BOOL TButton::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    BOOL handled = TSub::PreFilter(msg, wParam, lParam, result);
-    if (handled) return handled;
+    const StillAttached alive(this);  // the base's focus change runs other windows' code
+    if (TSub::PreFilter(msg, wParam, lParam, result)) return TRUE;
+    if (!alive()) return FALSE;
     if (msg == WM_ERASEBKGND) {
         PresentWhole(hwnd);
         *result = 1;
@@ -101,8 +96,9 @@ BOOL TButton::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
 }
 
 void TButton::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const HWND wnd = hwnd;
+    // WM_NCDESTROY deletes this object in the base's work; so may a handler that destroys the window.
+    const StillAttached alive(this);
     TSub::PostDispatch(msg, wParam, lParam, result);
-    if (msg == WM_NCDESTROY || FindTButton(wnd) != this) return;
+    if (msg == WM_NCDESTROY || !alive() || !::IsWindow(hwnd)) return;
     if (msg == BM_SETCHECK) SetDrawState(wParam == BST_CHECKED ? static_cast<UINT>(kStateChecked) : 0u);
 }

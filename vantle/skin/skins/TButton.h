@@ -28,6 +28,3 @@ private:
 // The window's button skin, or null.
 TButton* FindTButton(HWND wnd);
 TSub* NewTButton();
-
-// Sets the hand cursor; the message counts as handled.
-BOOL SetHandCursor(LRESULT* result);

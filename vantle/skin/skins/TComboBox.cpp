@@ -81,9 +81,10 @@ RECT TComboBox::ArrowZone() const {
 }
 
 void TComboBox::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const HWND wnd = hwnd;
+    // WM_NCDESTROY deletes this object in the base's work; so may a handler that destroys the window.
+    const StillAttached alive(this);
     TSub::PostDispatch(msg, wParam, lParam, result);
-    if (msg == WM_NCDESTROY || FindTComboBox(wnd) != this) return;
+    if (msg == WM_NCDESTROY || !alive() || !::IsWindow(hwnd)) return;
     switch (msg) {
     case WM_CREATE:
         if (*result != -1) SetItemHeight();

@@ -155,9 +155,11 @@ void TDateTimeCtrl::DetectField() {
 }
 
 void TDateTimeCtrl::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const HWND wnd = hwnd;
+    // WM_NCDESTROY deletes this object in the base's work; so may a handler that destroys the window.
+    const StillAttached alive(this);
     TSub::PostDispatch(msg, wParam, lParam, result);
-    if (msg == WM_NCDESTROY || FindTDateTimeCtrl(wnd) != this || !::IsWindow(wnd)) return;
+    if (msg == WM_NCDESTROY || !alive() || !::IsWindow(hwnd)) return;
+    const HWND wnd = hwnd;
     if (msg == WM_CREATE) {
         std::vector<HWND> children;
         GetChildWindows(children, wnd, false);

@@ -221,15 +221,12 @@ void TEdit::OnKeyDown(UINT key, UINT, UINT) {
 
 void TEdit::OnNcLButtonDown(UINT, int, int) { ::SetFocus(hwnd); }
 
-BOOL TEdit::OnSetCursor(HWND, UINT, UINT, LRESULT* result) {
-    ::SetCursor(::LoadCursorW(nullptr, IDC_IBEAM));
-    if (result) *result = TRUE;
-    return TRUE;
-}
+BOOL TEdit::OnSetCursor(HWND, UINT, UINT, LRESULT* result) { return SetCursorHandled(IDC_IBEAM, result); }
 
 BOOL TEdit::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    BOOL handled = TSub::PreFilter(msg, wParam, lParam, result);
-    if (handled) return handled;
+    const StillAttached alive(this);  // the base's focus change runs other windows' code
+    if (TSub::PreFilter(msg, wParam, lParam, result)) return TRUE;
+    if (!alive()) return FALSE;
     // The blink tick is the skin's alone: the control's own timer handling would scroll a selection.
     if (msg == WM_TIMER && wParam == kEditCaretTimer) {
         OnTimer(kEditCaretTimer);
@@ -246,13 +243,15 @@ BOOL TEdit::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
 }
 
 void TEdit::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const HWND wnd = hwnd;
+    // WM_NCDESTROY deletes this object in the base's work; so may a handler that destroys the window.
+    const StillAttached alive(this);
     TSub::PostDispatch(msg, wParam, lParam, result);
-    if (msg == WM_NCDESTROY || FindTEdit(wnd) != this || !::IsWindow(wnd)) return;
+    if (msg == WM_NCDESTROY || !alive() || !::IsWindow(hwnd)) return;
+    const HWND wnd = hwnd;
     switch (msg) {
     case WM_CHAR:
         ShowCaretNow();
-        if (wParam == VK_RETURN && wantReturn && FindTEdit(wnd) == this)
+        if (wParam == VK_RETURN && alive() && wantReturn)
             ::PostMessageW(::GetParent(wnd), TM_EDITRETURN, VK_RETURN, reinterpret_cast<LPARAM>(wnd));
         break;
     case WM_GETDLGCODE:

@@ -50,8 +50,9 @@ void TSliderCtrl::FollowPosition() {
 }
 
 BOOL TSliderCtrl::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    BOOL handled = TSub::PreFilter(msg, wParam, lParam, result);
-    if (handled) return handled;
+    const StillAttached alive(this);  // the base's focus change runs other windows' code
+    if (TSub::PreFilter(msg, wParam, lParam, result)) return TRUE;
+    if (!alive()) return FALSE;
     switch (msg) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -68,9 +69,10 @@ BOOL TSliderCtrl::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
 }
 
 void TSliderCtrl::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const HWND wnd = hwnd;
+    // WM_NCDESTROY deletes this object in the base's work; so may a handler that destroys the window.
+    const StillAttached alive(this);
     TSub::PostDispatch(msg, wParam, lParam, result);
-    if (msg == WM_NCDESTROY || FindTSliderCtrl(wnd) != this || !::IsWindow(wnd)) return;
+    if (msg == WM_NCDESTROY || !alive() || !::IsWindow(hwnd)) return;
     // The position the control holds after it clamped the request; keys move the thumb as well.
     if (msg == TBM_SETPOS || msg == WM_KEYDOWN) FollowPosition();
 }

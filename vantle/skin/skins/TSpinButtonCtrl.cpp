@@ -3,7 +3,6 @@
 
 #include "AppTheme.h"
 #include "ControlPaint.h"
-#include "TButton.h"
 #include "TDateTimeCtrl.h"
 #include "TDrawManager.h"
 
@@ -18,7 +17,7 @@ TSub* NewTSpinButtonCtrl() { return new TSpinButtonCtrl; }
 
 BOOL TSpinButtonCtrl::OnAttach() { return TSub::OnAttach(); }
 
-BOOL TSpinButtonCtrl::OnSetCursor(HWND, UINT, UINT, LRESULT* result) { return SetHandCursor(result); }
+BOOL TSpinButtonCtrl::OnSetCursor(HWND, UINT, UINT, LRESULT* result) { return SetCursorHandled(IDC_HAND, result); }
 
 void TSpinButtonCtrl::OnMouseHover(UINT, int, int) { RepaintWhole(hwnd); }
 

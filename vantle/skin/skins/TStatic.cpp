@@ -15,9 +15,9 @@ BOOL TStatic::OnAttach() {
 }
 
 void TStatic::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const HWND wnd = hwnd;
+    const StillAttached alive(this);
     TSub::PostDispatch(msg, wParam, lParam, result);
-    if ((msg == WM_PAINT || msg == WM_ERASEBKGND) && ::IsWindow(wnd)) PresentWhole(wnd);
+    if ((msg == WM_PAINT || msg == WM_ERASEBKGND) && alive() && ::IsWindow(hwnd)) PresentWhole(hwnd);
 }
 
 BOOL TStatic::OnSetCursor(HWND, UINT, UINT, LRESULT*) { return FALSE; }

@@ -17,16 +17,7 @@ using namespace controltest;
 
 namespace {
 
-SYSTEMTIME Date(WORD y, WORD m, WORD d, WORD hh = 0, WORD mm = 0, WORD ss = 0) {
-    SYSTEMTIME t = {};
-    t.wYear = y;
-    t.wMonth = m;
-    t.wDay = d;
-    t.wHour = hh;
-    t.wMinute = mm;
-    t.wSecond = ss;
-    return t;
-}
+SYSTEMTIME Date(WORD y, WORD m, WORD d, WORD hh = 0, WORD mm = 0, WORD ss = 0) { return {y, m, 0, d, hh, mm, ss, 0}; }
 
 bool SameValue(const SYSTEMTIME& a, const SYSTEMTIME& b) {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
