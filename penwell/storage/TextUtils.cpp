@@ -3,18 +3,6 @@
 #include <cwchar>
 #include <vector>
 
-std::wstring IntToText(int value) {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"%d", value);
-    return text;
-}
-
-std::wstring UIntToText(unsigned int value) {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"%u", value);
-    return text;
-}
-
 std::wstring FormatDouble(const wchar_t* format, double value) {
     if (!format) return std::wstring();
     std::vector<wchar_t> buffer(64);

@@ -4,8 +4,7 @@
 
 #include <string>
 
-std::wstring IntToText(int value);            // "%d"
-std::wstring UIntToText(unsigned int value);  // "%u"; ARGB colours are stored this way
+#include "NumberText.h"
 // The number formatted with a printf-style format such as "%0.2f".
 std::wstring FormatDouble(const wchar_t* format, double value);
 

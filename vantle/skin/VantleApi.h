@@ -138,3 +138,15 @@ VANTLE_API void TSubShadowSetRadius(HWND wnd, int radius);
 // Dialog and frame skin: reserves a caption strip above the client area of a window without a system
 // caption (ordinal 1012).
 VANTLE_API void TWndSetVirCap(HWND wnd);
+
+// Edit skin (ordinals 1101, 1102): the hint shown while an edit is empty, and the want-Return mode in
+// which Return typed into the edit is posted to its parent as TM_EDITRETURN (wParam 13, lParam the edit)
+// instead of pressing the dialog's default button. A null text means an empty one. Nothing happens for
+// a window that is not an edit control; nothing is repainted.
+#define TM_EDITRETURN (WM_USER + 8984)
+VANTLE_API void TEditSetDefShowText(HWND edit, const wchar_t* text);
+VANTLE_API void TEditEnableWantRet(HWND edit, BOOL enable);
+
+// Track bar skin (ordinal 1201): a label shown beside the thumb with the remaining percentage,
+// "<label>%<100 - position>"; a null text means none. Nothing for a window without the skin; no repaint.
+VANTLE_API void TSliderT(HWND trackbar, const wchar_t* label);

@@ -10,6 +10,14 @@
 #include "TSubMoveSize.h"
 #include "TSubShadow.h"
 #include "TSubTipS.h"
+#include "TButton.h"
+#include "TComboBox.h"
+#include "TDateTimeCtrl.h"
+#include "TEdit.h"
+#include "TProgressCtrl.h"
+#include "TSliderCtrl.h"
+#include "TSpinButtonCtrl.h"
+#include "TStatic.h"
 #include "TWnd.h"
 
 namespace {
@@ -30,17 +38,17 @@ struct SkinRow {
 };
 
 SkinRow g_skinRows[] = {
-    {{L"Button"}, nullptr, false},             // TButton
-    {{L"Static"}, nullptr, false},             // TStatic
-    {{L"Edit"}, nullptr, false},               // TEdit
-    {{L"msctls_trackbar32"}, nullptr, false},  // TSliderCtrl
+    {{L"Button"}, NewTButton, false},
+    {{L"Static"}, NewTStatic, false},
+    {{L"Edit"}, NewTEdit, false},
+    {{L"msctls_trackbar32"}, NewTSliderCtrl, false},
     {{L"#32770", L"AfxWnd90ud", L"AfxWnd90sud", L"AfxWnd90u", L"AfxWnd90su", L"TipWnd", L"TView", L"TWndBB"},
      NewTWnd, true},                           // TWnd
-    {{L"COMBOBOX"}, nullptr, false},           // TComboBox
-    {{L"ComboLBox"}, nullptr, false},          // TComboLBox
-    {{L"msctls_progress32"}, nullptr, false},  // TProgressCtrl
-    {{L"SysDateTimePick32"}, nullptr, false},  // TDateTimeCtrl
-    {{L"msctls_updown32"}, nullptr, false},    // TSpinButtonCtrl
+    {{L"COMBOBOX"}, NewTComboBox, false},
+    {{L"ComboLBox"}, NewTComboLBox, false},
+    {{L"msctls_progress32"}, NewTProgressCtrl, false},
+    {{L"SysDateTimePick32"}, NewTDateTimeCtrl, false},
+    {{L"msctls_updown32"}, NewTSpinButtonCtrl, false},
     {{L"TRichEdit"}, nullptr, false},          // TRichEdit: bound by the rich-text library at start
 };
 

@@ -1,7 +1,8 @@
 // The TCtrl* exports: drawing objects that the program hangs on its windows.
 #include "AppTheme.h"
 #include "TDrawManager.h"
-#include "TSub.h"
+#include "TButton.h"
+#include "TEdit.h"
 #include "VantleApi.h"
 
 namespace {
@@ -9,9 +10,7 @@ namespace {
 // A button skin's state follows into the objects listed in its drawIds.
 void FollowButtonState(HWND wnd, int id) {
     if (!id) return;
-    wchar_t name[16] = {};
-    if (!::GetClassNameW(wnd, name, 16) || ::lstrcmpiW(name, L"Button") != 0) return;
-    if (TSub* skin = FindSub(wnd, SUB_SKIN)) skin->drawIds.push_back(id);
+    if (TButton* button = FindTButton(wnd)) button->drawIds.push_back(id);
 }
 
 void AddFollowing(HWND wnd, int index, TDraw* draw) { FollowButtonState(wnd, DrawManager().Add(index, draw, wnd)); }
@@ -23,7 +22,8 @@ void TCtrlColor_T(HWND wnd, DWORD argb) { DrawManager().SetTextColorAll(wnd, arg
 void TCtrlColor_B(HWND wnd, DWORD argb) { DrawManager().SetColorAll(wnd, argb); }
 
 void TCtrlImage(HWND wnd, HINSTANCE module, UINT pngId, int size, int x, int y, int anchor, DWORD tint) {
-    DrawManager().Add(0, new TDrawImage(wnd, module, pngId, size, x, y, anchor, tint), wnd);
+    const int id = DrawManager().Add(0, new TDrawImage(wnd, module, pngId, size, x, y, anchor, tint), wnd);
+    if (TEdit* edit = id ? FindTEdit(wnd) : nullptr) edit->AddImage(id);
 }
 
 void TCtrlUnline(HWND wnd, DWORD argb, int width, int x, int y, int anchor) {

@@ -8,6 +8,7 @@
 #include "GdiplusUtils.h"
 #include "TDraw.h"
 #include "TDrawManager.h"
+#include "WindowText.h"
 
 using namespace Gdiplus;
 
@@ -244,18 +245,6 @@ void TDrawImage::Draw(RECT area, HDC target) {
 
 // ---- 9: window text
 
-namespace {
-
-std::wstring WindowText(HWND wnd) {
-    const int n = ::GetWindowTextLengthW(wnd);
-    if (n <= 0) return std::wstring();
-    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(wnd, &text[0], n + 1)));
-    return text;
-}
-
-}  // namespace
-
 TDrawWndText::TDrawWndText(HWND owner, DWORD argb, int dx, int dy, int anchorCode)
     : TDraw(owner, anchorCode, 0, 0, dx, dy) {
     kind = kDrawWndText;
@@ -264,7 +253,7 @@ TDrawWndText::TDrawWndText(HWND owner, DWORD argb, int dx, int dy, int anchorCod
 
 void TDrawWndText::GetSize(SIZE* out) {
     if (!out) return;
-    const std::wstring text = WindowText(hwnd);
+    const std::wstring text = WholeWindowText(hwnd);
     TGetTextSizeDefault(out, hwnd, text.c_str());
     RECT limit = DrawWindowRect(hwnd);
     if (anchor == kAnchorTopCentre) ::GetClientRect(hwnd, &limit);
@@ -275,7 +264,7 @@ void TDrawWndText::GetSize(SIZE* out) {
 void TDrawWndText::Draw(RECT area, HDC target) {
     RECT box = ::IsRectEmpty(&rect) ? DrawWindowRect(hwnd) : rect;
     const DWORD argb = DrawManager().HasActiveMenuBk(hwnd) ? 0xFFFFFFFF : color;
-    TDrawTextInArea(hwnd, WindowText(hwnd), argb, box, area, target);
+    TDrawTextInArea(hwnd, WholeWindowText(hwnd), argb, box, area, target);
 }
 
 // ---- 10: background colour
