@@ -64,3 +64,23 @@ struct HandedOut {
 inline LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
 
 }  // namespace viewtest
+
+namespace viewtest {
+
+// 0xAARRGGBB premultiplied, as the surfaces hold it.
+inline uint32_t Premultiplied(uint32_t argb) {
+    const uint32_t a = argb >> 24;
+    auto ch = [a](uint32_t c) { return (c * a + 127) / 255; };
+    return (a << 24) | (ch((argb >> 16) & 0xFF) << 16) | (ch((argb >> 8) & 0xFF) << 8) | ch(argb & 0xFF);
+}
+
+// Every channel within `tolerance`.
+inline bool Near(uint32_t a, uint32_t b, int tolerance = 1) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+}  // namespace viewtest
