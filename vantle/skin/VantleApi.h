@@ -128,6 +128,10 @@ VANTLE_API void TWndMoveMapHWnd(HWND wnd, HWND other);
 // screen (ordinal 1015).
 VANTLE_API void TWndAdapReset(HWND wnd);
 
+// Tooltips: the control shows the text in a pop-up when the mouse rests on it; a null text is empty, and
+// an empty text shows nothing (ordinal 1014).
+VANTLE_API void TCtrlTipMsg(HWND control, const wchar_t* text);
+
 // Drop shadow: the blur radius of the window's shadow, used from its next build (ordinal 17).
 VANTLE_API void TSubShadowSetRadius(HWND wnd, int radius);
 

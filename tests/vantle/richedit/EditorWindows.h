@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestWindowClass.h"
 #include "DocCheck.h"
 #include "Module.h"
 #include "Raii.h"
@@ -38,17 +39,7 @@ inline LRESULT CALLBACK HostProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 inline const wchar_t* HostClass() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSEXW wc = {sizeof(wc)};
-        wc.lpfnWndProc = HostProc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = L"EditorTestHost";
-        ::RegisterClassExW(&wc);
-        registered = true;
-    }
-    return L"EditorTestHost";
+    return RegisterTestClass(L"EditorTestHost", HostProc, true);
 }
 
 // Premultiplied 0xAARRGGBB of a straight one.

@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "TestWindowClass.h"
 #include "PaintHooks.h"
 #include "Surface.h"
 #include "VantleApi.h"
@@ -76,16 +77,7 @@ inline LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 inline const wchar_t* ClassName() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSEXW wc = {sizeof(wc)};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"PaintTestWnd";
-        ::RegisterClassExW(&wc);
-        registered = true;
-    }
-    return L"PaintTestWnd";
+    return RegisterTestClass(L"PaintTestWnd", Proc);
 }
 
 inline HWND Make(HWND parent, RECT r, DWORD argb, DWORD style = WS_VISIBLE, DWORD exStyle = 0,

@@ -9,6 +9,7 @@
 #include "TSubBB.h"
 #include "TSubMoveSize.h"
 #include "TSubShadow.h"
+#include "TSubTipS.h"
 #include "TWnd.h"
 
 namespace {
@@ -60,7 +61,7 @@ BehaviourRow g_behaviourRows[] = {
     {4, NewSubShadow},
     {32, NewSubAdap},
     {64, NewSubBB},
-    {128, nullptr},  // TSubTipS
+    {128, NewSubTipS},
 };
 
 SkinRow* FindRow(const wchar_t* className) {

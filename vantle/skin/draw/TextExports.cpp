@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "AppTheme.h"
 #include "Doc.h"
@@ -115,8 +114,8 @@ VANTLE_API int TGetTextHeightDefault(HWND fontSource, const wchar_t* textOrPath,
     TDoc doc(&view);
     SetCallFont(doc, fontSource);
     doc.LayoutToWidth(LayoutWidth(width));
-    if (isRtfFile && !s.empty() && ::GetFileAttributesW(s.c_str()) != INVALID_FILE_ATTRIBUTES &&
-        !(::GetFileAttributesW(s.c_str()) & FILE_ATTRIBUTE_DIRECTORY))
+    const DWORD attributes = isRtfFile && !s.empty() ? ::GetFileAttributesW(s.c_str()) : INVALID_FILE_ATTRIBUTES;
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         doc.LoadRtf(&view, s);
     else
         doc.InsertString(s, &view);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <unordered_map>
 
+#include "TestWindowClass.h"
 #include "PaintTestWindows.h"
 
 // Found by argument lookup, so they stand beside RECT in the global namespace (the same as other tests' own).
@@ -43,17 +44,7 @@ inline LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 inline const wchar_t* ClassName() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSEXW wc = {sizeof(wc)};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = L"BehaviourTestWnd";
-        ::RegisterClassExW(&wc);
-        registered = true;
-    }
-    return L"BehaviourTestWnd";
+    return RegisterTestClass(L"BehaviourTestWnd", Proc, true);
 }
 
 // A window painting `argb` over its client area; top-level ones are layered unless exStyle says otherwise.

@@ -317,12 +317,12 @@ TEST_F(Grips, ChildDraggedPastItsParentStaysInside) {
         const RECT r = WindowRect(f.child);
         EXPECT_EQ(r.right - r.left, 100);
         EXPECT_EQ(r.bottom - r.top, 80);
-        if (c.mx > 0) EXPECT_EQ(r.right, 499);
-        if (c.mx < 0) EXPECT_EQ(r.left, 101);
-        if (c.my > 0) EXPECT_EQ(r.bottom, 399);
-        if (c.my < 0) EXPECT_EQ(r.top, 101);
-        if (!c.mx) EXPECT_EQ(r.left, 150);
-        if (!c.my) EXPECT_EQ(r.top, 150);
+        if (c.mx > 0) { EXPECT_EQ(r.right, 499); }
+        if (c.mx < 0) { EXPECT_EQ(r.left, 101); }
+        if (c.my > 0) { EXPECT_EQ(r.bottom, 399); }
+        if (c.my < 0) { EXPECT_EQ(r.top, 101); }
+        if (!c.mx) { EXPECT_EQ(r.left, 150); }
+        if (!c.my) { EXPECT_EQ(r.top, 150); }
         windows_.clear();
     }
 }
@@ -482,7 +482,15 @@ TEST_F(Grips, RealMouseDragsABorderlessWindowByItsHandle) {
     send({830, 422}, 0);
     send({850, 442}, 0);
     send({850, 442}, MOUSEEVENTF_LEFTUP);
-    EXPECT_EQ(WindowRect(t), (RECT{750, 440, 950, 590}));
+    // Under load the X server may deliver the last events after the short pumps above.
+    const RECT moved = {750, 440, 950, 590};
+    PumpUntil(
+        [t, moved] {
+            const RECT r = WindowRect(t);
+            return ::EqualRect(&r, &moved) != 0;
+        },
+        3000);
+    EXPECT_EQ(WindowRect(t), moved);
     // A click inside the ring reaches the window itself.
     send({850, 520}, MOUSEEVENTF_LEFTDOWN);
     send({850, 520}, MOUSEEVENTF_LEFTUP);

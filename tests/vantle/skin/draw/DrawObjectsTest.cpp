@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "TestWindowClass.h"
 #include "AppTheme.h"
 #include "PaintTestWindows.h"
 #include "PngTestModule.h"
@@ -36,15 +37,7 @@ LRESULT CALLBACK FramedProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND MakeFramed(HWND parent, int x, int y, int w, int h, DWORD style = WS_VISIBLE) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSEXW wc = {sizeof(wc)};
-        wc.lpfnWndProc = FramedProc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"FramedTestWnd";
-        ::RegisterClassExW(&wc);
-        registered = true;
-    }
+    RegisterTestClass(L"FramedTestWnd", FramedProc);
     return ::CreateWindowExW(0, L"FramedTestWnd", L"", style | (parent ? WS_CHILD : WS_POPUP), x, y, w, h, parent,
                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
 }

@@ -1,0 +1,74 @@
+// CPageTurn: the frame of a page turn, edge snapping, corner choice, the fold as GDI+ paths and the flap's opacity.
+#pragma once
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <memory>
+#include <optional>
+
+#include "FoldGeometry.h"
+
+// The fold of one frame, ready to fill. Paths and region lie inside the overlay (in page
+// coordinates); an empty path has no figure.
+struct PageFold {
+    std::unique_ptr<Gdiplus::GraphicsPath> revealed;  // filled with the next page
+    std::unique_ptr<Gdiplus::GraphicsPath> flat;      // filled with the current page
+    std::unique_ptr<Gdiplus::GraphicsPath> curl;      // the current page, then the back of the leaf
+    std::unique_ptr<Gdiplus::GraphicsPath> strip;     // the fold's shade
+    std::unique_ptr<Gdiplus::Region> shadow;          // where the flap's drop shadow falls
+    POINT o{}, m{}, z{}, t{};                         // landing corner, midpoint, flap tips
+    bool horizontal = false;
+    bool leavesBottom = false;
+    int foldWidth = 0;
+};
+
+class CPageTurn {
+public:
+    CPageTurn() = default;
+    virtual ~CPageTurn() = default;
+    CPageTurn(const CPageTurn&) = delete;
+    CPageTurn& operator=(const CPageTurn&) = delete;
+
+    // Sets the frame for a page of width x height: the overlay is 2 width x (height + 2 margin),
+    // the margin being the page's diagonal minus its height, plus 1. False, frame unchanged,
+    // for a size below 1 or above 16384.
+    bool SetFrame(int width, int height);
+
+    int PageLeft() const { return pageLeft_; }
+    int PageTop() const { return pageTop_; }
+    int PageRight() const { return pageRight_; }
+    int PageBottom() const { return pageBottom_; }
+    SIZE PageSize() const { return SIZE{pageRight_ - pageLeft_, pageBottom_ - pageTop_}; }
+    SIZE OverlaySize() const { return overlaySize_; }
+    // The overlay's rectangle in page coordinates.
+    RECT OverlayInPage() const;
+    POINT ToPage(POINT overlay) const { return POINT{overlay.x - pageLeft_, overlay.y - pageTop_}; }
+    POINT ToOverlay(POINT page) const { return POINT{page.x + pageLeft_, page.y + pageTop_}; }
+
+    // Overlay coordinates: moves a pressed point onto the nearest edge of the page (or of the
+    // mirrored page left of it); false for a point too far outside them.
+    bool SnapToEdge(POINT point, POINT* snapped) const;
+    // Overlay coordinates: the corner turned for a snapped start and the pointer; false
+    // without a start or when the pointer is still at it.
+    bool ChooseCorner(const std::optional<POINT>& start, POINT current, POINT* corner) const;
+
+    // Page coordinates, corner from ChooseCorner: where the corner lands, the fold lying at most
+    // the page width minus foldMargin from it. False when nothing can be drawn.
+    bool FoldPoint(POINT corner, POINT start, POINT current, POINT* o, int foldMargin = 0) const;
+    // Page coordinates: the fold of one frame. False when nothing can be drawn.
+    bool ComputeFold(POINT corner, POINT start, POINT current, PageFold* fold, int foldMargin = 0) const;
+
+    // The flap's opacity, 0 to 255, for a landing point: 255 up to a horizontal travel of 1.2
+    // fold widths, falling to 0 at 1.6. Kept, with the fold's shade, for the frame.
+    BYTE FlapOpacity(POINT o, POINT corner, int foldWidth);
+    BYTE Opacity() const { return opacity_; }
+    // The alpha of the fold's shade: 88 at full opacity, opacity / 6 while it falls, 0 beyond.
+    BYTE FoldShade() const { return shade_; }
+
+private:
+    int pageLeft_ = 0, pageTop_ = 0, pageRight_ = 0, pageBottom_ = 0;
+    SIZE overlaySize_{0, 0};
+    BYTE opacity_ = 255;
+    BYTE shade_ = 88;
+};
