@@ -129,40 +129,34 @@ void CViewHdc::CreateMemDC() {
     memDc_.reset(TCreateColorHDC(Handle(), c.right - c.left, c.bottom - c.top, background_));
 }
 
-void CViewHdc::ScrollHorz(int dx, int x0) {
-    if (!dx || !memDc_) return;
-    int w = 0, h = 0;
-    BYTE* bits = SurfaceBits(memDc_.get(), &w, &h);
-    if (!bits) return;
-    // A jump of the whole width or more uncovers everything: nothing is worth shifting.
-    if (std::abs(dx) >= w - x0) {
-        PaintRect(x0, 0, w, h);
-    } else {
-        ::GdiFlush();
-        ShiftColumns(bits, w, h, x0, dx);
-        if (dx > 0)
-            PaintRect(x0, 0, x0 + dx, h);
-        else
-            PaintRect(w + dx, 0, w, h);
-    }
-    TDoInvalidateAndPaint(Handle(), 0, 0, w, h);
-}
+void CViewHdc::ScrollHorz(int dx, int x0) { ScrollPicture(false, dx, x0); }
 
-void CViewHdc::ScrollVert(int dy, int y0) {
-    if (!dy || !memDc_) return;
+void CViewHdc::ScrollVert(int dy, int y0) { ScrollPicture(true, dy, y0); }
+
+void CViewHdc::ScrollPicture(bool vertical, int delta, int from) {
+    if (!delta || !memDc_) return;
     int w = 0, h = 0;
     BYTE* bits = SurfaceBits(memDc_.get(), &w, &h);
     if (!bits) return;
-    if (std::abs(dy) >= h - y0) {
-        PaintRect(0, y0, w, h);
-    } else {
+    const int extent = vertical ? h : w;
+    // The uncovered strip [low, high) along the scrolled direction; a jump of the whole extent or more
+    // uncovers everything, and nothing is worth shifting.
+    int low = from, high = extent;
+    if (std::abs(delta) < extent - from) {
         ::GdiFlush();
-        ShiftRows(bits, w, h, y0, dy);
-        if (dy > 0)
-            PaintRect(0, y0, w, y0 + dy);
+        if (vertical)
+            ShiftRows(bits, w, h, from, delta);
         else
-            PaintRect(0, h + dy, w, h);
+            ShiftColumns(bits, w, h, from, delta);
+        if (delta > 0)
+            high = from + delta;
+        else
+            low = extent + delta;
     }
+    if (vertical)
+        PaintRect(0, low, w, high);
+    else
+        PaintRect(low, 0, high, h);
     TDoInvalidateAndPaint(Handle(), 0, 0, w, h);
 }
 

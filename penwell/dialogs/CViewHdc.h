@@ -76,6 +76,8 @@ protected:
 
 private:
     void OnScroll(int bar);
+    // Shifts the picture along one direction by delta from row or column `from` and redraws what it uncovers.
+    void ScrollPicture(bool vertical, int delta, int from);
     void ChooseAt(LPARAM lParam, bool rightButton);
 
     VantleDc memDc_;
