@@ -7,9 +7,6 @@
 #include "TextUtils.h"
 #include "VantleApi.h"
 
-DWORD g_AppColor = 0xFF81D8CF;
-DWORD g_AppColorText = 0xFF000000;
-
 namespace {
 const wchar_t kDefaultUiFont[] = L"宋体";
 }

@@ -4,8 +4,7 @@
 
 #include <string>
 
-extern DWORD g_AppColor;      // ARGB, initially 0xFF81D8CF
-extern DWORD g_AppColorText;  // ARGB, initially 0xFF000000
+#include "ThemeColors.h"
 
 // At start-up: applies the stored "AppColor" and "AppColorText" (decimal values above 255 only)
 // and "UI_Font" ("宋体" when empty), which is stored back.
