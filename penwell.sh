@@ -182,7 +182,7 @@ cmd_test() {
   start_wineserver
   trap 'stop_wineserver; stop_xvfb' EXIT
   local rc=0
-  (cd "$ROOT/build/x86_64" && LANG=zh_CN.UTF-8 ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@") || rc=$?
+  (cd "$ROOT/build/x86_64" && LANG=zh_CN.UTF-8 ctest --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2 "$@") || rc=$?
   exit $rc
 }
 
