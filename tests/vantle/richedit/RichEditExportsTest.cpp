@@ -374,4 +374,10 @@ TEST_F(RichEditExportsClipboardTest, PasteIsPostedAndArrivesAfterPumping) {
     VANTLE_EXPORT(TRichEditPaste, 1346)(e);
     while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
     EXPECT_EQ(std::wstring(L"pasted"), Text(e));
+
+    // The export pastes also into a read-only editor.
+    VANTLE_EXPORT(TRichEditEnableReadOnly, 1324)(e, TRUE);
+    VANTLE_EXPORT(TRichEditPaste, 1346)(e);
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+    EXPECT_EQ(std::wstring(L"pastedpasted"), Text(e));
 }
