@@ -326,3 +326,41 @@ TEST_F(RichEditClipboardTest, BoldTextCopiedFromTheSystemRichEditPastesBold) {
     }
     ::OleUninitialize();
 }
+
+TEST_F(RichEditClipboardTest, TextWithoutTerminatorAndABitmapArePastedTextFirst) {
+    // Six bytes of "abc" with no terminating zero: read within the block.
+    SetClipboard(Host(), {{CF_UNICODETEXT, Bytes(reinterpret_cast<const char*>(L"abc"), 6)},
+                          {CF_DIB, Dib(8, 8, [](int, int) { return 0xFF00FF00u; })}});
+    Paste();
+    // Nothing from beyond the block; Wine's clipboard terminates such text in its last character.
+    const std::wstring text = Text();
+    EXPECT_TRUE(text == L"abc" || text == L"ab") << std::string(text.begin(), text.end());
+    ASSERT_EQ(1, Pictures());
+    TGlyph* last = GlyphAt(0, static_cast<int>(text.size()));
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->IsImage());
+    EXPECT_EQ(64, last->GetSize().cx);
+}
+
+TEST_F(RichEditClipboardTest, AnXmlPictureElementInsertsThatVeryFile) {
+    // A picture file of our own: a pasted bitmap's.
+    SetClipboard(Host(), {{CF_DIB, Dib(10, 20, [](int, int) { return 0xFF0000FFu; })}});
+    Paste();
+    ASSERT_EQ(1, Pictures());
+    const std::wstring picture = static_cast<TGlyphImage*>(GlyphAt(0, 0))->path;
+    SelectAll();
+    std::string xml = "<QQRichEditFormat><EditElement type=\"1\" filepath=\"";
+    for (wchar_t ch : picture) xml += static_cast<char>(ch);
+    xml += "\"/><EditElement type=\"1\" filepath=\"C:\\no\\such.png\"/><EditElement type=\"0\">z</EditElement>"
+           "</QQRichEditFormat>";
+    xml += '\0';
+    SetClipboard(Host(), {{QQFormat(), Bytes(xml)}});
+    Paste();
+    ASSERT_EQ(1, Pictures());
+    auto* g = static_cast<TGlyphImage*>(GlyphAt(0, 0));
+    ASSERT_TRUE(g->IsImage());
+    EXPECT_EQ(picture, g->path);
+    EXPECT_EQ(32, g->GetSize().cx);
+    EXPECT_EQ(64, g->GetSize().cy);
+    EXPECT_EQ(std::wstring(L"z"), Text());
+}
