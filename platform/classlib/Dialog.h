@@ -20,6 +20,8 @@ public:
     bool IsModal() const { return modal_; }
     UINT TemplateId() const { return templateId_; }
     HWND Owner() const { return owner_; }
+    // A late owner: the parent window given to the next creation of the dialog's window.
+    void SetOwner(HWND owner) { owner_ = owner; }
 
 protected:
     // After the controls exist; return true to let the system set the focus.
