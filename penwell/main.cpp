@@ -1,6 +1,7 @@
 // Penwell.exe: the program's entry point.
 #include <windows.h>
 
+#include "CDlgMsgBox.h"
 #include "VantleApi.h"
 
 namespace {
@@ -28,6 +29,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
     if (TVantleVersion() < 1) return 1;
     TSetAppUI_Font(L"宋体", FALSE);
     TSubApp(inst);
+    InstallMsgBox();
     HWND wnd = ::CreateDialogParamW(inst, MAKEINTRESOURCEW(100), nullptr, StartDlgProc, 0);
     if (!wnd) return 1;
     TCtrlBkColor(wnd, 0xFFF7FBFB, 1);  // the window's ground, under the caption's objects

@@ -23,3 +23,9 @@ constexpr int kMsgBoxResultSkip = 13;
 // that names an RTF file as that file's content.
 int ShowMsgBox(const std::wstring& text, const std::wstring& caption, HWND owner, unsigned flags,
                bool measureRtf = false);
+
+// The box itself lives with the dialogs, above this library: the dialog library installs it here.
+// Until then (programs without dialogs) ShowMsgBox shows nothing and answers 2, "no".
+using MsgBoxImpl = int (*)(const std::wstring& text, const std::wstring& caption, HWND owner, unsigned flags,
+                           bool measureRtf);
+void SetMsgBoxImpl(MsgBoxImpl impl);

@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <string>
 
-#include "../storage/ShippedFiles.h"
+#include "ShippedFiles.h"
 #include "CodePage.h"
 #include "DbNames.h"
 #include "PasswordCipher.h"

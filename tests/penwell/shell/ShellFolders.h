@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../storage/ShippedFiles.h"
+#include "ShippedFiles.h"
 #include "ConfFile.h"
 #include "TempDir.h"
 

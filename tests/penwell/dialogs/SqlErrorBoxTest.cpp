@@ -1,10 +1,11 @@
-// The error box of the SQL functions, watched on the real system dialog: shown only when asked for.
+// The error box of the SQL functions, watched on the program's message box: shown only when asked for.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "BoxWatcher.h"
+#include "CDlgMsgBox.h"
+#include "MsgBoxSpy.h"
 #include "Raii.h"
 #include "ShippedFiles.h"
 #include "SqlFunctions.h"
@@ -17,6 +18,7 @@ const wchar_t kFailed[] = L"数据库语句执行失败！";
 class SqlErrorBoxTest : public testing::Test {
 protected:
     void SetUp() override {
+        InstallMsgBox();
         std::wstring user = CopyShipped(dir, L"UserData.db");
         ASSERT_FALSE(user.empty());
         ASSERT_TRUE(db.Open(user, L""));
@@ -25,11 +27,11 @@ protected:
         ASSERT_TRUE(owner);
     }
     // Runs the call with a watcher that closes and records every box it shows.
-    std::vector<BoxWatcher::Box> Boxes(const std::function<void()>& call) {
-        BoxWatcher watcher;
+    std::vector<MsgBoxSpy::Box> Boxes(const std::function<void()>& call) {
+        MsgBoxSpy spy;
         call();
-        watcher.Stop();
-        return watcher.Seen();
+        spy.Stop();
+        return spy.Seen();
     }
     TempDir dir;
     CSqlite db;
@@ -77,19 +79,19 @@ TEST_F(SqlErrorBoxTest, FailedStatementShowsTheBoxOnItsOwner) {
     for (const Call& c : kCalls) {
         SCOPED_TRACE(c.name);
         bool failed = false;
-        std::vector<BoxWatcher::Box> boxes = Boxes([&] { failed = c.run(db, owner.get(), true); });
+        std::vector<MsgBoxSpy::Box> boxes = Boxes([&] { failed = c.run(db, owner.get(), true); });
         EXPECT_TRUE(failed);
         ASSERT_EQ(1u, boxes.size());
-        EXPECT_TRUE(BoxWatcher::HasText(boxes[0], kFailed));
+        EXPECT_TRUE(MsgBoxSpy::HasText(boxes[0], kFailed));
         EXPECT_EQ(L"", boxes[0].caption);
         EXPECT_EQ(owner.get(), boxes[0].owner);
     }
 }
 
 TEST_F(SqlErrorBoxTest, WithoutOwnerTheBoxCentresOnTheDesktop) {
-    std::vector<BoxWatcher::Box> boxes = Boxes([&] { EXPECT_FALSE(ExecSql(db, kBad, nullptr, true)); });
+    std::vector<MsgBoxSpy::Box> boxes = Boxes([&] { EXPECT_FALSE(ExecSql(db, kBad, nullptr, true)); });
     ASSERT_EQ(1u, boxes.size());
-    EXPECT_TRUE(BoxWatcher::HasText(boxes[0], kFailed));
+    EXPECT_TRUE(MsgBoxSpy::HasText(boxes[0], kFailed));
     EXPECT_EQ(nullptr, boxes[0].owner);
     const RECT& r = boxes[0].rect;
     int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
@@ -114,7 +116,7 @@ TEST_F(SqlErrorBoxTest, SysConfSetWriteShowsBoxOnlyForLiveOwner) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool written = true;
-        std::vector<BoxWatcher::Box> boxes = Boxes([&] { written = SysConfSet(db, L"UI_Font", L"宋体", c.owner); });
+        std::vector<MsgBoxSpy::Box> boxes = Boxes([&] { written = SysConfSet(db, L"UI_Font", L"宋体", c.owner); });
         EXPECT_FALSE(written);
         ASSERT_EQ(c.boxes, boxes.size());
         if (c.boxes) {
@@ -131,16 +133,16 @@ TEST_F(SqlErrorBoxTest, RecordFunctionsShowTheBoxOnFailure) {
     };
     for (const auto& call : calls) {
         bool ok = true;
-        std::vector<BoxWatcher::Box> boxes = Boxes([&] { ok = call(); });
+        std::vector<MsgBoxSpy::Box> boxes = Boxes([&] { ok = call(); });
         EXPECT_FALSE(ok);
         ASSERT_FALSE(boxes.empty());
-        for (const BoxWatcher::Box& b : boxes) EXPECT_TRUE(BoxWatcher::HasText(b, kFailed));
+        for (const MsgBoxSpy::Box& b : boxes) EXPECT_TRUE(MsgBoxSpy::HasText(b, kFailed));
     }
 }
 
 TEST_F(SqlErrorBoxTest, BlobFunctionsShowNothing) {
     std::wstring src = dir.File(L"src.bin");
-    std::vector<BoxWatcher::Box> boxes = Boxes([&] {
+    std::vector<MsgBoxSpy::Box> boxes = Boxes([&] {
         EXPECT_FALSE(WriteBlobField(db, L"Data", L"T_Missing", L"Idt", L"k", src));
         EXPECT_FALSE(ReadBlobField(db, L"Data", L"T_Missing", L"Idt", L"k", dir.File(L"out.bin")));
     });
