@@ -272,3 +272,33 @@ TEST(CDlgTest, SelfDeletingDialogIsDeletedOnceAfterItsWindowIsUnbound) {
 }
 
 }  // namespace
+
+namespace {
+
+// Its entry's handler destroys the dialog, which deletes itself: the attached pop-up is then left alone.
+class ClosingOnEntry : public SelfDeleting {
+protected:
+    bool OnCommand(UINT id, UINT code, HWND control) override {
+        if (id == 101) {
+            ::DestroyWindow(Handle());
+            return true;
+        }
+        return SelfDeleting::OnCommand(id, code, control);
+    }
+};
+
+TEST(CDlgTest, ACommandThatDeletesTheDialogSkipsItsAttachedPopup) {
+    g_deletes = 0;
+    auto* dlg = new ClosingOnEntry;
+    ASSERT_TRUE(dlg->CreateModeless());
+    PopupDlg popup;
+    HWND b1 = ::GetDlgItem(dlg->Handle(), 101);
+    dlg->AttachedPopups()[b1] = {&popup, 9001, dlg->Handle()};
+    HWND wnd = dlg->Handle();
+    ::SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(101, 0), reinterpret_cast<LPARAM>(b1));
+    EXPECT_FALSE(::IsWindow(wnd));
+    EXPECT_EQ(1, g_deletes);
+    EXPECT_EQ(nullptr, popup.Handle());
+}
+
+}  // namespace
