@@ -58,12 +58,40 @@ def bubble(size, glyph):
 
 
 
+def shape(size, kind):
+    """Small one-colour symbols of the colour picker, white on clear, tinted by the library when drawn."""
+    c = (size - 1) / 2.0
+
+    def pixel(x, y):
+        dx, dy = x - c, y - c
+        d2 = dx * dx + dy * dy
+        r = size / 2.0 - 1
+        if kind == "clock":  # recent colours: a ring with two hands
+            on = (r - 1.6) ** 2 <= d2 <= r * r or (abs(dx) < 0.8 and -r + 3 < dy <= 0) or (abs(dy) < 0.8 and 0 <= dx < r - 3)
+        elif kind == "drop":  # theme colours: a filled disc
+            on = d2 <= r * r
+        elif kind == "square":  # standard colours: a filled square
+            on = abs(dx) <= r - 1 and abs(dy) <= r - 1
+        elif kind == "plus":  # more colours: a plus in a ring
+            on = (r - 1.6) ** 2 <= d2 <= r * r or ((abs(dx) < 0.8 or abs(dy) < 0.8) and abs(dx) < r - 3 and abs(dy) < r - 3)
+        else:  # no colour: a ring with a slash
+            on = (r - 1.6) ** 2 <= d2 <= r * r or (abs(dx + dy) < 1.0 and d2 <= r * r)
+        return WHITE if on else CLEAR
+
+    return pixel
+
+
 def pictures():
     """File name -> PNG bytes."""
     return {
         "msgbox_big.png": encode_rgba(64, bubble(64, "i")),       # 207
         "msgbox_info.png": encode_rgba(32, bubble(32, "i")),      # 175
         "msgbox_question.png": encode_rgba(32, bubble(32, "?")),  # 176
+        "color_recent.png": encode_rgba(14, shape(14, "clock")),   # 138
+        "color_theme.png": encode_rgba(14, shape(14, "drop")),     # 139
+        "color_standard.png": encode_rgba(14, shape(14, "square")),  # 140
+        "color_more.png": encode_rgba(14, shape(14, "plus")),      # 141
+        "color_none.png": encode_rgba(14, shape(14, "none")),      # 224
     }
 
 
