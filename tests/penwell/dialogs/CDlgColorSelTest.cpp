@@ -89,6 +89,15 @@ TEST_F(ColorSelTest, CellsLieInsideTheWindowAndPaintTheirColours) {
             ::IntersectRect(&met, &c.rect, &client);
             EXPECT_TRUE(::EqualRect(&met, &c.rect)) << c.rect.left << "," << c.rect.top;
         }
+    // The rows sit between their labels: the standard row below its label and above the separator.
+    RECT standardLabel, separator, themeLabel;
+    TToParentRect(&standardLabel, ::GetDlgItem(pickerWnd, CDlgColorSel::kStandardLabel));
+    TToParentRect(&separator, ::GetDlgItem(pickerWnd, CDlgColorSel::kSeparator));
+    TToParentRect(&themeLabel, ::GetDlgItem(pickerWnd, CDlgColorSel::kThemeLabel));
+    EXPECT_LE(themeLabel.bottom, first.top);
+    EXPECT_LE(p.ThemeCells()[59].rect.bottom, standardLabel.top);
+    EXPECT_LE(standardLabel.bottom, p.StandardCells()[0].rect.top);
+    EXPECT_LE(p.StandardCells()[0].rect.bottom, separator.bottom - 1);
     HDC dc = TCreateColorHDC(nullptr, client.right, client.bottom, 0);
     TPaintRequest request = {client, dc, 0, 0};
     EXPECT_EQ(TPAINT_CLIENT, ::SendMessageW(pickerWnd, TM_PAINTTODC, 0, reinterpret_cast<LPARAM>(&request)));

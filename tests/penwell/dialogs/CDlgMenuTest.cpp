@@ -32,6 +32,15 @@ public:
     explicit Menu(HWND owner = nullptr) : CDlgMenu(9001, owner, false) {}
 };
 
+// Opens the menu at a fixed anchor with `sub` attached to its first entry; returns that entry.
+HWND OpenWithSubMenu(CDlgMenu& menu, CDlg* sub) {
+    CDlgMenu::SetAnchor(&menu, 100, 100, 120, 120);
+    if (!menu.CreateModeless()) return nullptr;
+    HWND entry = ::GetDlgItem(menu.Handle(), 101);
+    if (sub) menu.AttachSubMenu(entry, sub, 9001, menu.Handle());
+    return entry;
+}
+
 class Stranger : public CDlg {
 public:
     Stranger() : CDlg(9001, nullptr) {}
@@ -56,12 +65,9 @@ TEST(CDlgMenuTest, AMenuWithoutAnchorOpensAtTheCursor) {
 TEST(CDlgMenuTest, DeactivationByAnotherWindowClosesButNotByItsOwnSubMenu) {
     Stranger stranger;
     ASSERT_TRUE(stranger.CreateModeless());
-    Menu menu;
-    CDlgMenu::SetAnchor(&menu, 100, 100, 120, 120);
-    ASSERT_TRUE(menu.CreateModeless());
-    Menu sub;
-    HWND entry = ::GetDlgItem(menu.Handle(), 101);
-    menu.AttachSubMenu(entry, &sub, 9001, menu.Handle());
+    Menu menu, sub;
+    HWND entry = OpenWithSubMenu(menu, &sub);
+    ASSERT_TRUE(entry);
     EXPECT_TRUE(sub.forwardDeactivation_);
     CDlg::ShowAttachedPopup(&menu, entry);
     ASSERT_TRUE(sub.Handle());
@@ -80,12 +86,10 @@ TEST(CDlgMenuTest, ADeactivatedSubMenuClosesTheWholeChain) {
     ASSERT_TRUE(stranger.CreateModeless());
     auto* menu = new HeapMenu;
     g_menuDeletes = 0;
-    CDlgMenu::SetAnchor(menu, 100, 100, 120, 120);
-    ASSERT_TRUE(menu->CreateModeless());
-    HWND wnd = menu->Handle();
     Menu sub;  // a member-like sub-menu: no self-delete
-    HWND entry = ::GetDlgItem(wnd, 101);
-    menu->AttachSubMenu(entry, &sub, 9001, wnd);
+    HWND entry = OpenWithSubMenu(*menu, &sub);
+    ASSERT_TRUE(entry);
+    HWND wnd = menu->Handle();
     CDlg::ShowAttachedPopup(menu, entry);
     ASSERT_TRUE(sub.Handle());
     HWND subWnd = sub.Handle();
@@ -101,8 +105,7 @@ TEST(CDlgMenuTest, StayOpenKeepsTheMenuAndClaimsEveryWindow) {
     Stranger stranger;
     ASSERT_TRUE(stranger.CreateModeless());
     Menu menu;
-    CDlgMenu::SetAnchor(&menu, 100, 100, 120, 120);
-    ASSERT_TRUE(menu.CreateModeless());
+    ASSERT_TRUE(OpenWithSubMenu(menu, nullptr));
     ::ShowWindow(menu.Handle(), SW_SHOWNOACTIVATE);
     menu.stayOpen_ = true;
     EXPECT_EQ(1, ::SendMessageW(menu.Handle(), WM_PENWELL_ISOWNWND, 0, reinterpret_cast<LPARAM>(stranger.Handle())));
@@ -120,12 +123,9 @@ TEST(CDlgMenuTest, StayOpenKeepsTheMenuAndClaimsEveryWindow) {
 TEST(CDlgMenuTest, HoverOpensTheSubMenuAndLeavingHidesIt) {
     CursorLock lock;
     ASSERT_TRUE(lock.held());
-    Menu menu;
-    CDlgMenu::SetAnchor(&menu, 100, 100, 120, 120);
-    ASSERT_TRUE(menu.CreateModeless());
-    Menu sub;
-    HWND entry = ::GetDlgItem(menu.Handle(), 101);
-    menu.AttachSubMenu(entry, &sub, 9001, menu.Handle());
+    Menu menu, sub;
+    HWND entry = OpenWithSubMenu(menu, &sub);
+    ASSERT_TRUE(entry);
     menu.AttachSubMenu(entry, &sub, 9001, menu.Handle());  // a second attach does not subclass twice
     EXPECT_EQ(reinterpret_cast<LONG_PTR>(&CDlgMenu::ItemButtonProc), ::GetWindowLongPtrW(entry, GWLP_WNDPROC));
     ::SendMessageW(entry, WM_MOUSEHOVER, 0, 0);
@@ -155,8 +155,7 @@ TEST(CDlgMenuTest, HoverOpensTheSubMenuAndLeavingHidesIt) {
 TEST(CDlgMenuTest, CancelOnASelfDeletingMenuDeletesItOnce) {
     g_menuDeletes = 0;
     auto* menu = new HeapMenu;
-    CDlgMenu::SetAnchor(menu, 100, 100, 120, 120);
-    ASSERT_TRUE(menu->CreateModeless());
+    ASSERT_TRUE(OpenWithSubMenu(*menu, nullptr));
     HWND wnd = menu->Handle();
     ::SendMessageW(wnd, WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(::IsWindow(wnd));
