@@ -5,6 +5,7 @@
 
 #include "ChildWindows.h"
 #include "GdiplusUtils.h"
+#include "VantleDc.h"
 
 namespace {
 
@@ -132,7 +133,8 @@ int CDlg::PaintClientPart(int left, int top, int right, int bottom, HDC* target)
     RECT client;
     ::GetClientRect(Handle(), &client);
     const int w = client.right, h = client.bottom, a = arrow_;
-    HDC surface = TCreateColorHDC(Handle(), w, h, 0);
+    VantleDc owned(TCreateColorHDC(Handle(), w, h, 0));
+    HDC surface = owned.get();
     if (!surface) return 0;
     const RECT W = WindowRectOf(Handle());
     const RECT& A = anchor_;
@@ -163,7 +165,6 @@ int CDlg::PaintClientPart(int left, int top, int right, int bottom, HDC* target)
     }
     RECT area = {left, top, right, bottom};
     if (Meets(client, area)) TAlphaBlend2(*target, -left, -top, w, h, surface, 0, 0, 255);
-    TDeleteMemHDC(surface);
     return 2;
 }
 

@@ -8,6 +8,7 @@
 
 #include "SqlFunctions.h"
 #include "ThemeColors.h"
+#include "VantleDc.h"
 
 namespace {
 
@@ -177,7 +178,8 @@ int CDlgColorSel::PaintClientPart(int left, int top, int right, int bottom, HDC*
     if (theme_.size() != 60 || !target) return result;
     RECT client;
     ::GetClientRect(Handle(), &client);
-    HDC dc = TCreateColorHDC(Handle(), client.right, client.bottom, 0);
+    VantleDc owned(TCreateColorHDC(Handle(), client.right, client.bottom, 0));
+    HDC dc = owned.get();
     if (!dc) return result;
     auto framed = [&](const ColorCell& c) {
         Outline(dc, kGrey, c.rect);
@@ -200,7 +202,6 @@ int CDlgColorSel::PaintClientPart(int left, int top, int right, int bottom, HDC*
     if (::IntersectRect(&met, &client, &area))
         TAlphaBlend2(*target, met.left - left, met.top - top, met.right - met.left, met.bottom - met.top, dc, met.left,
                      met.top, 255);
-    TDeleteMemHDC(dc);
     return result | 2;
 }
 

@@ -13,6 +13,7 @@
 #include "ShippedFiles.h"
 #include "SqlFunctions.h"
 #include "TempDir.h"
+#include "VantleDc.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ TEST_F(ColorSelTest, CellsLieInsideTheWindowAndPaintTheirColours) {
     EXPECT_LE(p.ThemeCells()[59].rect.bottom, standardLabel.top);
     EXPECT_LE(standardLabel.bottom, p.StandardCells()[0].rect.top);
     EXPECT_LE(p.StandardCells()[0].rect.bottom, separator.bottom - 1);
-    HDC dc = TCreateColorHDC(nullptr, client.right, client.bottom, 0);
+    VantleDc surface(TCreateColorHDC(nullptr, client.right, client.bottom, 0));
+    HDC dc = surface.get();
     TPaintRequest request = {client, dc, 0, 0};
     EXPECT_EQ(TPAINT_CLIENT, ::SendMessageW(pickerWnd, TM_PAINTTODC, 0, reinterpret_cast<LPARAM>(&request)));
     struct Probe {
@@ -115,7 +117,6 @@ TEST_F(ColorSelTest, CellsLieInsideTheWindowAndPaintTheirColours) {
         {Centre(p.StandardCells()[9].rect), 0xFF7030A0},
     };
     for (const Probe& pr : probes) EXPECT_EQ(pr.argb, PixelAt(dc, pr.at.x, pr.at.y)) << pr.at.x << "," << pr.at.y;
-    TDeleteMemHDC(dc);
 }
 
 TEST_F(ColorSelTest, AClickPostsTheColourAndKeepsOneRowPerColour) {

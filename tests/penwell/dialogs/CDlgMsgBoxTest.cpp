@@ -15,6 +15,7 @@
 #include "TSub.h"
 #include "TempDir.h"
 #include "VantleApi.h"
+#include "VantleDc.h"
 
 namespace {
 
@@ -34,13 +35,13 @@ std::wstring BodyText(HWND body) {
 int NonWhitePixels(HWND box, const RECT& r) {
     RECT c;
     ::GetClientRect(box, &c);
-    HDC dc = TCreateColorHDC(nullptr, c.right, c.bottom, 0);
+    VantleDc surface(TCreateColorHDC(nullptr, c.right, c.bottom, 0));
+    HDC dc = surface.get();
     TPaintHDC(box, dc, c, 0);
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x)
             if ((PixelAt(dc, x, y) & 0x00FFFFFF) != 0x00FFFFFF) ++n;
-    TDeleteMemHDC(dc);
     return n;
 }
 

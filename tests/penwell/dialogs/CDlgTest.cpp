@@ -7,6 +7,7 @@
 #include "CDlg.h"
 #include "Pixels.h"
 #include "VantleApi.h"
+#include "VantleDc.h"
 
 namespace {
 
@@ -24,16 +25,15 @@ RECT ChildRect(HWND dialog, int id) {
 
 // The dialog's client area as the compositor gets it, and the answer bits.
 struct Rendered {
+    VantleDc surface;
     HDC dc = nullptr;
     LRESULT bits = 0;
-    ~Rendered() {
-        if (dc) TDeleteMemHDC(dc);
-    }
 };
 void Render(CDlg& dlg, Rendered& out) {
     RECT c;
     ::GetClientRect(dlg.Handle(), &c);
-    out.dc = TCreateColorHDC(nullptr, c.right, c.bottom, 0);
+    out.surface.reset(TCreateColorHDC(nullptr, c.right, c.bottom, 0));
+    out.dc = out.surface.get();
     TPaintRequest request = {c, out.dc, 0, 0};
     out.bits = ::SendMessageW(dlg.Handle(), TM_PAINTTODC, 0, reinterpret_cast<LPARAM>(&request));
 }
