@@ -177,3 +177,40 @@ TEST(PenwellExeTest, ProgramFileCarriesItsVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The folder chooser (until the data-folder dialog exists): a dialog with a folder tree.
+bool IsFolderChooser(const FoundWindow& w) {
+    return ::FindWindowExW(w.wnd, nullptr, L"SysTreeView32", nullptr) != nullptr ||
+           ::GetDlgItem(w.wnd, 0x3741) != nullptr;
+}
+
+TEST(PenwellExeTest, UnusableDataFolderAsksAgainAndCancellingEndsWithoutAMessage) {
+    ProgramCopy copy;
+    struct Case {
+        const wchar_t* label;
+        std::wstring folder;
+    } cases[] = {
+        {L"missing", copy.data + L"gone\\"},
+        {L"the program folder", copy.program},
+        {L"inside the temporary folder", copy.program + L"KvDataSTemp\\data\\"},
+    };
+    ASSERT_TRUE(::CreateDirectoryW((copy.program + L"KvDataSTemp").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((copy.program + L"KvDataSTemp\\data").c_str(), nullptr));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ConfSetDBDir(c.folder));
+        PenwellProcess p(copy.program);
+        FoundWindow chooser = p.WaitWindow(IsFolderChooser);
+        ASSERT_TRUE(chooser.wnd) << c.label;
+        ::PostMessageW(chooser.wnd, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(0u, p.WaitExit()) << c.label;
+        if (c.folder != copy.program) EXPECT_FALSE(Exists(c.folder + L"UserData.db")) << c.label;
+        EXPECT_EQ(c.folder, ConfGetDBDir()) << c.label << ": nothing stored";
+        ASSERT_TRUE(::CreateDirectoryW((copy.program + L"KvDataSTemp").c_str(), nullptr) ||
+                    ::GetLastError() == ERROR_ALREADY_EXISTS);
+        ::CreateDirectoryW((copy.program + L"KvDataSTemp\\data").c_str(), nullptr);
+    }
+}
+
+}  // namespace
