@@ -182,6 +182,7 @@ TEST_F(LoginTest, NoBookAsksForOneAndStaysOpen) {
 TEST_F(LoginTest, SurfaceDragsTheDialogAndTheAvatarIsTheBuiltInPicture) {
     ASSERT_TRUE(Open());
     HWND wnd = dialog_->Handle();
+    EXPECT_NE(WS_CAPTION, ::GetWindowLongW(wnd, GWL_STYLE) & WS_CAPTION) << "a caption-less pop-up";
     ::SetWindowPos(wnd, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT rc = {};
     ::GetWindowRect(wnd, &rc);
