@@ -18,19 +18,6 @@ std::wstring g_mutexNameForTest;
 ProgramLauncher g_launcherForTest = nullptr;
 bool g_restartRequested = false;
 
-std::wstring ProgramPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD n = ::GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-        if (n == 0) return std::wstring();
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 bool ShellLaunch(const std::wstring& programPath) {
     HINSTANCE r = ::ShellExecuteW(::GetDesktopWindow(), L"open", programPath.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(r) > 32;
@@ -74,7 +61,7 @@ bool RestartProgram() {
     ReleaseAppMutex();
     RemoveTempFiles(GetProgramFolder());
     g_restartRequested = true;
-    const std::wstring path = ProgramPath();
+    const std::wstring path = GetExePath();
     const bool started = !path.empty() && (g_launcherForTest ? g_launcherForTest(path) : ShellLaunch(path));
     if (!started) {
         g_Log.Write(TLog::Error, L"重新启动软件失败！");

@@ -54,10 +54,8 @@ bool UpgradeDiarySchema(CSqlite& book, int revision) {
 }
 
 void UpgradeDiarySchema() {
-    wchar_t path[MAX_PATH * 2];
-    DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
-    if (n == 0 || n >= MAX_PATH * 2) return;
+    const std::wstring path = GetExePath();
     int major = 0, minor = 0, build = 0, revision = 0;
-    if (!ReadFileVersion(path, &major, &minor, &build, &revision)) return;
+    if (path.empty() || !ReadFileVersion(path.c_str(), &major, &minor, &build, &revision)) return;
     UpgradeDiarySchema(g_DiaryDb, revision);
 }

@@ -60,12 +60,19 @@ DWORD CloseMainWindow(PenwellProcess& p) {
     return p.WaitExit();
 }
 
-TEST(PenwellExeTest, SecondStartSaysItRunsAlreadyAndEndsAndCancelledLoginEndsWithoutMainWindow) {
+// A program copy with one book, started and showing its login dialog.
+struct AtLogin {
+    explicit AtLogin(const std::wstring& book) : p((PrepareBook(copy, book), copy.program)), login(p.WaitLogin()) {}
     ProgramCopy copy;
-    PrepareBook(copy, L"日记本");
-    PenwellProcess first(copy.program);
-    ASSERT_TRUE(first.Started());
-    FoundWindow login = first.WaitLogin();
+    PenwellProcess p;
+    FoundWindow login;
+};
+
+TEST(PenwellExeTest, SecondStartSaysItRunsAlreadyAndEndsAndCancelledLoginEndsWithoutMainWindow) {
+    AtLogin run(L"日记本");
+    ProgramCopy& copy = run.copy;
+    PenwellProcess& first = run.p;
+    const FoundWindow& login = run.login;
     ASSERT_TRUE(login.wnd);
     PenwellProcess second(copy.program);
     ASSERT_TRUE(second.Started());
@@ -113,12 +120,12 @@ TEST(PenwellExeTest, NoUserDatabaseInEitherPlaceGivesItsMessage) {
 }
 
 TEST(PenwellExeTest, WrongPasswordIsRefusedTheRightOneLogsInAndUpgradesTheBook) {
-    ProgramCopy copy;
-    PrepareBook(copy, L"日记本");
-    PenwellProcess p(copy.program);
-    FoundWindow login = p.WaitLogin();
-    ASSERT_TRUE(login.wnd);
-    TypeAndLogin(login.wnd, L"wrong", false);
+    AtLogin run(L"日记本");
+    ProgramCopy& copy = run.copy;
+    PenwellProcess& p = run.p;
+    HWND login = run.login.wnd;
+    ASSERT_TRUE(login);
+    TypeAndLogin(login, L"wrong", false);
     FoundWindow box = p.WaitBox(L"密码错误，重新输入密码！");
     ASSERT_TRUE(box.wnd);
     CloseBox(box);
@@ -126,7 +133,7 @@ TEST(PenwellExeTest, WrongPasswordIsRefusedTheRightOneLogsInAndUpgradesTheBook) 
     EXPECT_FALSE(p.HasMainWindow());
     EXPECT_EQ(std::wstring::npos, LogText(copy).find(L"登录日记本"));
     EXPECT_EQ(L"", ConfGetCurDBFile());
-    TypeAndLogin(login.wnd, kPassword, false);
+    TypeAndLogin(login, kPassword, false);
     ASSERT_TRUE(p.WaitMainWindow());
     EXPECT_NE(std::wstring::npos, LogText(copy).find(L"登录日记本：日记本"));
     EXPECT_EQ(L"日记本", ConfGetCurDBFile());
@@ -137,16 +144,11 @@ TEST(PenwellExeTest, WrongPasswordIsRefusedTheRightOneLogsInAndUpgradesTheBook) 
 }
 
 TEST(PenwellExeTest, RememberedPasswordLogsInAtTheNextStart) {
-    ProgramCopy copy;
-    PrepareBook(copy, L"a");
-    {
-        PenwellProcess p(copy.program);
-        FoundWindow login = p.WaitLogin();
-        ASSERT_TRUE(login.wnd);
-        TypeAndLogin(login.wnd, kPassword, true);
-        EXPECT_EQ(0u, CloseMainWindow(p));
-    }
-    PenwellProcess p(copy.program);
+    AtLogin first(L"a");
+    ASSERT_TRUE(first.login.wnd);
+    TypeAndLogin(first.login.wnd, kPassword, true);
+    EXPECT_EQ(0u, CloseMainWindow(first.p));
+    PenwellProcess p(first.copy.program);
     FoundWindow login = p.WaitLogin();
     ASSERT_TRUE(login.wnd);
     EXPECT_EQ(BST_CHECKED, ::SendMessageW(::GetDlgItem(login.wnd, 1048), BM_GETCHECK, 0, 0));

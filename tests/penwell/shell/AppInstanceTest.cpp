@@ -47,6 +47,31 @@ TEST(AppMutexTest, SecondCreationIsAlreadyRunningAndReleaseFreesTheName) {
     EXPECT_EQ(AppMutexResult::Owned, CreateAppMutex());
 }
 
+TEST(AppMutexTest, AMutexThatRefusesAccessCountsAsRunning) {
+    TestMutexName name;
+    // Another user's instance: the name exists, and its empty access list lets nobody open it.
+    const std::wstring other = L"penwell-test-denied-" + std::to_wstring(::GetCurrentProcessId());
+    SECURITY_DESCRIPTOR sd;
+    ASSERT_TRUE(::InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+    ACL acl;
+    ASSERT_TRUE(::InitializeAcl(&acl, sizeof(acl), ACL_REVISION));
+    ASSERT_TRUE(::SetSecurityDescriptorDacl(&sd, TRUE, &acl, FALSE));
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), &sd, FALSE};
+    HANDLE held = ::CreateMutexW(&sa, FALSE, other.c_str());
+    ASSERT_TRUE(held);
+    HANDLE probe = ::CreateMutexW(nullptr, FALSE, other.c_str());
+    const DWORD error = ::GetLastError();
+    if (probe) ::CloseHandle(probe);
+    if (probe || error != ERROR_ACCESS_DENIED) {
+        ::CloseHandle(held);
+        GTEST_SKIP() << "this system grants access to the owner anyway (error " << error << ")";
+    }
+    SetAppMutexNameForTest(other);
+    EXPECT_EQ(AppMutexResult::AlreadyRunning, CreateAppMutex());
+    EXPECT_EQ(INVALID_HANDLE_VALUE, g_hAppMutex);
+    ::CloseHandle(held);
+}
+
 TEST(AppMutexTest, ProgramMutexNameIsTheGuidText) {
     EXPECT_STREQ(L"7c41e2d9-3a6b-4f05-9e8d-52b1a0c4f7e3", kAppMutexName);
 }
@@ -91,6 +116,24 @@ TEST(RestartTest, ReleasesTheMutexEmptiesTheTempFilesPostsQuitAndStartsItself) {
     EXPECT_TRUE(LaunchRecord::mutexReleasedAtLaunch);
     EXPECT_TRUE(QuitPosted());
     EXPECT_TRUE(RestartRequested());
+    // The new instance's temporary files survive the old one's exit step.
+    ASSERT_TRUE(::CreateDirectoryW((LaunchRecord::programFolder + kTempFolderName).c_str(), nullptr));
+    ASSERT_TRUE(WriteWholeFile(LaunchRecord::programFolder + kTempFolderName + L"new.png", "x", 1));
+    CPenwellApp app;
+    app.ExitInstance();
+    EXPECT_TRUE(FileExists(LaunchRecord::programFolder + kTempFolderName + L"new.png"));
+}
+
+TEST(RestartTest, WithoutARestartTheExitStepEmptiesTheTemporaryFiles) {
+    ShellFolders folders(false);
+    const std::wstring program = folders.program.Path() + L"\\";
+    ASSERT_TRUE(::CreateDirectoryW((program + kTempFolderName).c_str(), nullptr));
+    ASSERT_TRUE(WriteWholeFile(program + kTempFolderName + L"a.png", "x", 1));
+    ASSERT_TRUE(WriteWholeFile(program + kTempFileName, "x", 1));
+    CPenwellApp app;
+    app.ExitInstance();
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW((program + kTempFolderName).c_str()));
+    EXPECT_FALSE(FileExists(program + kTempFileName));
 }
 
 TEST(RestartTest, FailedStartShowsAMessageAndStillEnds) {

@@ -179,6 +179,25 @@ TEST_F(LoginTest, NoBookAsksForOneAndStaysOpen) {
     EXPECT_EQ(0, dialog_->LoginFlag());
 }
 
+TEST_F(LoginTest, FirstStartWithoutABookAsksOnceAfterItsTimer) {
+    ASSERT_TRUE(Open());
+    BoxWatcher watcher(IDNO);
+    ::SendMessageW(dialog_->Handle(), WM_TIMER, CDlgLogin::kFirstStartTimer, 0);
+    ::SendMessageW(dialog_->Handle(), WM_TIMER, CDlgLogin::kFirstStartTimer, 0);
+    watcher.Stop();
+    auto boxes = watcher.Seen();
+    ASSERT_EQ(2u, boxes.size()) << "each timer message asks while there is no book";
+    EXPECT_TRUE(BoxWatcher::HasText(boxes[0], L"还未创建日记本，是否创建建日记本？"));
+    // With a book the timer asks nothing.
+    dialog_->EndModal(IDCANCEL);
+    ASSERT_FALSE(MakeBook(L"a").empty());
+    ASSERT_TRUE(Open());
+    BoxWatcher quiet;
+    ::SendMessageW(dialog_->Handle(), WM_TIMER, CDlgLogin::kFirstStartTimer, 0);
+    quiet.Stop();
+    EXPECT_TRUE(quiet.Seen().empty());
+}
+
 TEST_F(LoginTest, SurfaceDragsTheDialogAndTheAvatarIsTheBuiltInPicture) {
     ASSERT_TRUE(Open());
     HWND wnd = dialog_->Handle();
