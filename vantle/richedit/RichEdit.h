@@ -82,6 +82,12 @@ public:
     // Switches auto-extend; switched on for a visible window, the window follows its content at once.
     void EnableAutoExtend(BOOL on);
 
+    // Clipboard exchange (RichEditClipboard.cpp): the selection out as RTF and text (a cut deletes it
+    // once the clipboard took the data); a paste of RTF, the messenger's XML, text and bitmaps in.
+    void CopyToClipboard(BOOL cut);
+    void Paste();
+    void PasteQQXml(const std::wstring& path);
+
     BOOL FrameShown() const;
 
     TViewMem view;
@@ -93,8 +99,10 @@ public:
     BOOL readOnly = 0;
     int cursor = 32513;  // IDC_IBEAM; IDC_HAND while Ctrl is held over a link
 
-private:
+    // Repaints the editor's whole window.
     void Repaint();
+
+private:
     // One undo or redo step of the document, with the frame hidden and the view brought up to date.
     void StepHistory(bool redo);
     // The caret switch on or off, its area (and only that) marked dirty.

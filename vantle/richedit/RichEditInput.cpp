@@ -282,6 +282,13 @@ void TRichEdit::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
         if (asked && asked->message == WM_CHAR && result) *result = DLGC_WANTCHARS | DLGC_WANTTAB;
         break;
     }
+    case WM_COPY:
+    case WM_CUT:
+        CopyToClipboard(msg == WM_CUT);
+        break;
+    case WM_PASTE:
+        Paste();
+        break;
     default:
         break;
     }

@@ -150,3 +150,56 @@ VANTLE_API void TEditEnableWantRet(HWND edit, BOOL enable);
 // Track bar skin (ordinal 1201): a label shown beside the thumb with the remaining percentage,
 // "<label>%<100 - position>"; a null text means none. Nothing for a window without the skin; no repaint.
 VANTLE_API void TSliderT(HWND trackbar, const wchar_t* label);
+// Rich-text editor (ordinals 1301-1334, 1344-1351): the first argument is the window of an editor (class
+// "TRichEdit"). For a window that is no editor, a function without result does nothing and one with a
+// result returns its "no editor" value, given in brackets. Copying functions write at most `size`
+// characters, the terminator included; a null buffer or a size below 1 gets nothing. Colours are ARGB.
+VANTLE_API void TRichEditSetAutoChangeLine(HWND wnd, BOOL wrap);
+VANTLE_API BOOL TRichEditIsAutoChangeLine(HWND wnd);  // [0]
+VANTLE_API void TRichEditSetEncrypt(HWND wnd, BOOL masked);
+VANTLE_API BOOL TRichEditIsEncrypt(HWND wnd);  // [0]
+VANTLE_API void TRichEditSetFontStyle(HWND wnd, int bits);  // 1 bold, 2 italic, 4 underline, 8 strike-out
+VANTLE_API int TRichEditGetFontStyle(HWND wnd);             // [0]
+VANTLE_API void TRichEditInsertText(HWND wnd, const wchar_t* text);
+VANTLE_API void TRichEditSetTextColor(HWND wnd, DWORD argb);
+VANTLE_API void TRichEditSetTextBkColor(HWND wnd, DWORD argb);  // 0: no background
+VANTLE_API void TRichEditSetNoSel(HWND wnd);
+VANTLE_API DWORD TRichEditGetCurTextColor(HWND wnd);    // [0xFF000000]
+VANTLE_API DWORD TRichEditGetCurTextBkColor(HWND wnd);  // [0]
+VANTLE_API double TRichEditGetCurLineHeight(HWND wnd);  // [1.0]
+VANTLE_API void TRichEditSetLineHeight(HWND wnd, float factor);
+VANTLE_API void TRichEditSetFontSize(HWND wnd, int points);  // below 1 ignored, large sizes clamped
+VANTLE_API int TRichEditGetFontSize(HWND wnd);               // [10]
+VANTLE_API void TRichEditSetFontName(HWND wnd, const wchar_t* face);
+VANTLE_API void TRichEditGetCurFontName(HWND wnd, wchar_t* buffer, int size);  // [buffer untouched]
+VANTLE_API BOOL TRichEditIsAutoExternWH(HWND wnd);                             // [0]
+VANTLE_API void TRichEditSetLineIcon(HWND wnd, const wchar_t* path);
+VANTLE_API int TRichEditGetLength(HWND wnd);                          // [0]
+VANTLE_API void TRichEditGetText(HWND wnd, wchar_t* buffer, int size);  // [empty text]
+VANTLE_API void TRichEditClearFormat(HWND wnd);
+VANTLE_API void TRichEditEnableReadOnly(HWND wnd, BOOL readOnly);
+VANTLE_API void TRichEditGetSelText(HWND wnd, wchar_t* buffer, int size);  // [empty text]
+VANTLE_API int TRichEditGetSelLength(HWND wnd);                           // [0]
+VANTLE_API void TRichEditUndo(HWND wnd);
+VANTLE_API void TRichEditRedo(HWND wnd);
+VANTLE_API BOOL TRichEditIsEnableUrl(HWND wnd);  // [0]
+VANTLE_API void TRichEditEnableUrl(HWND wnd, BOOL on);
+VANTLE_API void TRichEditDoBackspace(HWND wnd);
+VANTLE_API void TRicEditSetKeepUnCmdI(HWND wnd);
+// TRUE when the file existed and was read; a file the reader rejects leaves the document as it was. [0]
+VANTLE_API BOOL TRichEditLoadRtf(HWND wnd, const wchar_t* path, BOOL replace);
+VANTLE_API void TRichEditPointDown(HWND wnd, int x, int y);
+VANTLE_API void TRichEditEnableAutoExternWH(HWND wnd, BOOL on);
+// TRUE only when the whole file was written and closed. [0]
+VANTLE_API BOOL TRichEditSaveRft(HWND wnd, const wchar_t* path);
+VANTLE_API void TRichEditPaste(HWND wnd);  // posts WM_PASTE: the paste runs in the editor's message handling
+VANTLE_API void TRichEditDoCut(HWND wnd);
+VANTLE_API void TRichEditInsertImage(HWND wnd, const wchar_t* path);
+VANTLE_API BOOL TRichEditIsEmpty(HWND wnd);  // [0]
+VANTLE_API void TRichEditEnableInActiveHideBorder(HWND wnd, BOOL hide);
+VANTLE_API void TRichEditDoCopy(HWND wnd);
+
+// Joins two RTF files (each when it exists, a paragraph break between them) into the output file
+// (ordinal 10021). When an existing input cannot be read, or the output cannot be written whole, the
+// output is left as it was.
+VANTLE_API void TCombineRtf(HWND owner, const wchar_t* output, const wchar_t* first, const wchar_t* second);

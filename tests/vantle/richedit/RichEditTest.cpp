@@ -200,6 +200,10 @@ TEST_F(RichEditTest, KeyTable) {
         {"Ctrl+X", 'X', true, same},
         {"Ctrl+V", 'V', true, same},
     };
+    // Ctrl+V pastes what the session's clipboard holds (this test holds its lock): nothing.
+    ASSERT_TRUE(::OpenClipboard(Host()));
+    ASSERT_TRUE(::EmptyClipboard());
+    ::CloseClipboard();
     Type(e, L"ab|cde");
     Key(e, VK_LEFT);
     Key(e, VK_RIGHT);

@@ -44,3 +44,16 @@ TEST(ExportTableTest, EveryDefEntryResolvesByOrdinalOnly) {
         EXPECT_EQ(nullptr, ::GetProcAddress(vantle.get(), e.name.c_str())) << e.name << " is exported by name";
     }
 }
+
+TEST(ExportTableTest, EveryEditorOrdinalIsInTheTable) {
+    std::vector<Export> table = ReadDefFile(ProgramDirFile(L"testdata\\Vantle.def"));
+    std::set<int> ordinals;
+    for (const Export& e : table) ordinals.insert(e.ordinal);
+    std::vector<int> editor;
+    for (int o = 1301; o <= 1334; ++o) editor.push_back(o);
+    for (int o = 1344; o <= 1351; ++o) editor.push_back(o);
+    ASSERT_EQ(42u, editor.size());
+    for (int o : editor) EXPECT_TRUE(ordinals.count(o)) << "editor ordinal " << o << " is missing";
+    for (int o = 1335; o <= 1343; ++o) EXPECT_FALSE(ordinals.count(o)) << o << " lies in the editor's gap";
+    EXPECT_TRUE(ordinals.count(10021)) << "TCombineRtf";
+}
