@@ -6,6 +6,7 @@
 #include "ConfFile.h"
 #include "FileIo.h"
 #include "Log.h"
+#include "SecretText.h"
 
 CSqlite g_UserDataDb;
 CSqlite g_SysDataDb;
@@ -19,10 +20,7 @@ const wchar_t kSysDataFile[] = L"SysData.db";
 // The password with which the book was last opened; only in memory, never logged.
 std::wstring g_DiaryDbPassword;
 
-void Wipe(std::wstring& text) {
-    if (!text.empty()) ::SecureZeroMemory(&text[0], text.size() * sizeof(wchar_t));
-    text.clear();
-}
+void Wipe(std::wstring& text) { WipeTextCapacity(text); }
 
 // Opens a file without a password and proves that it reads as a database; closed again when not.
 void OpenReadable(CSqlite& db, const std::wstring& path) {
@@ -77,3 +75,8 @@ CSqlite& OpenDiaryDb(const std::wstring& path, const std::wstring& password) {
 }
 
 void CloseDiaryDb() { g_DiaryDb.Close(); }
+
+void WipeKeptBookPassword() {
+    WipeTextCapacity(g_DiaryDbPassword);
+    g_DiaryDb.WipeHeldKey();
+}

@@ -23,3 +23,5 @@ CSqlite& GetSysDataDb();
 CSqlite& OpenDiaryDb(const std::wstring& path, const std::wstring& password);
 // Closes the open book (before its file is deleted or renamed); its path and password are kept.
 void CloseDiaryDb();
+// Wipes the kept book password and the connection's copy of it (crash handling; the book stays open).
+void WipeKeptBookPassword();

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "ConfFile.h"
+#include "SecretText.h"
 
 std::wstring g_CurBookName;
 std::wstring g_LoginPassword;
@@ -16,10 +17,12 @@ bool SetCurrentBook(const std::wstring& name) {
 std::wstring GetCurrentBook() { return g_CurBookName; }
 
 void SetLoginPassword(const std::wstring& password) {
-    if (!g_LoginPassword.empty()) ::SecureZeroMemory(&g_LoginPassword[0], g_LoginPassword.size() * sizeof(wchar_t));
+    WipeTextCapacity(g_LoginPassword);
     g_LoginPassword = password;
 }
 
 std::wstring GetLoginPassword() { return g_LoginPassword; }
+
+void WipeLoginPassword() { WipeTextCapacity(g_LoginPassword); }
 
 std::wstring GetDefaultTmpIdt() { return L"def_tmp"; }

@@ -12,6 +12,8 @@ std::wstring GetCurrentBook();
 // Replaces the login password, wiping the old one from memory.
 void SetLoginPassword(const std::wstring& password);
 std::wstring GetLoginPassword();
+// Wipes the login password from memory, spare capacity included.
+void WipeLoginPassword();
 
 // "def_tmp": the Idt of the current page template's row in T_TmpS of a book.
 std::wstring GetDefaultTmpIdt();

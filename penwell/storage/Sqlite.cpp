@@ -1,4 +1,5 @@
 #include "Sqlite.h"
+#include "SecretText.h"
 
 #include <sqlite3.h>
 #include <windows.h>
@@ -24,8 +25,7 @@ bool Prepare(sqlite3* db, const std::wstring& sql, StmtOwner& out) {
 // Overwrites a password's bytes before its memory goes back to the heap.
 template <class Text>
 void Wipe(Text& text) {
-    if (!text.empty()) ::SecureZeroMemory(&text[0], text.size() * sizeof(text[0]));
-    text.clear();
+    WipeTextCapacity(text);
 }
 
 // Selects the standard SQLCipher 4 format for every key and re-key of the connection: AES-256 with

@@ -40,6 +40,8 @@ public:
                         const SqlValues& values = SqlValues());
 
     bool CheckKey(const std::wstring& password);
+    // Wipes the connection's copy of its password; the connection stays open with its key.
+    void WipeHeldKey() { ForgetKey(); }
     // Re-encrypts the file from the key the connection holds (oldPassword, when given, is applied first).
     // True when the file opens with the new password; on false the file is still under the held key.
     bool ChangeKey(const std::wstring& oldPassword, const std::wstring& newPassword);

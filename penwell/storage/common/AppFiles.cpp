@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <vector>
 
-std::wstring GetExeFolder() {
+std::wstring GetExePath() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -12,7 +12,11 @@ std::wstring GetExeFolder() {
         if (n < buffer.size()) break;
         buffer.resize(buffer.size() * 2);
     }
-    std::wstring path(buffer.data());
+    return std::wstring(buffer.data());
+}
+
+std::wstring GetExeFolder() {
+    const std::wstring path = GetExePath();
     size_t slash = path.find_last_of(L'\\');
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+// The full path of the program file.
+std::wstring GetExePath();
 // The folder of the program file with its trailing backslash.
 std::wstring GetExeFolder();
 

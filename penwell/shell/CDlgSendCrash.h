@@ -1,0 +1,35 @@
+// The dialog after a crash: asks the user to send the dump file and can show it in the explorer.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "Dialog.h"
+
+// The address that crash reports go to: a setting of the build.
+extern const wchar_t kCrashReportAddress[];
+
+class CDlgSendCrash : public classlib::Dialog {
+public:
+    static const UINT IDD = 103;
+    static const UINT kAddressEdit = 1010;
+    static const UINT kShowReportButton = 1000;
+
+    explicit CDlgSendCrash(const std::wstring& dumpPath) : classlib::Dialog(IDD, nullptr), dumpPath_(dumpPath) {}
+
+    // Starts a program with parameters (null: the shell's "open"); for tests, so that no explorer starts.
+    using ExplorerLauncher = bool (*)(const std::wstring& program, const std::wstring& parameters);
+    static void SetExplorerLauncherForTest(ExplorerLauncher launcher);
+
+    // The explorer of the Windows folder and its parameters that select the dump file.
+    static std::wstring ExplorerPath();
+    static std::wstring SelectParameters(const std::wstring& dumpPath);
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(UINT id, UINT code, HWND control) override;
+    void OnShowReportFile();
+
+private:
+    std::wstring dumpPath_;
+};

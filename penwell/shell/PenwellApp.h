@@ -1,0 +1,56 @@
+// The application object: the program's whole life from start-up through the message loop to stop.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+
+#include "App.h"
+#include "Window.h"
+
+class CCrashHelper;
+class CDlgLogin;
+
+// The main window until the tray window exists: a one-pixel tool window off screen, "WndPenwell" / "Orvane".
+class MainWindowStandIn : public classlib::Window {
+public:
+    bool CreateWindowed(HINSTANCE module);
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // Closing ends the program through the quit message; the window goes only at stop, after the hooks.
+    bool OnClose() override;
+};
+
+class CPenwellApp : public classlib::App {
+public:
+    CPenwellApp();
+    ~CPenwellApp() override;
+
+    // Runs the whole program; returns the quit message's code, or 0 when start-up stopped early.
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // The program's own loop: accelerators first, the system close command on the main window
+    // becomes the quit message, no idle work. Returns the quit message's code.
+    int RunMessageLoop(HWND mainWindow, HACCEL accelerators);
+
+    // The start-up steps after the user database, for tests of the step order: true when the
+    // login succeeded and the book is ready for the main window.
+    bool LoginAndUpgrade();
+    // The main window stand-in, made the application's main window; false when it cannot be made.
+    bool CreateMainWindow();
+    HWND MainWindowHandle() const;
+    // After the loop: the stop hooks run first (unsaved text is saved), then the windows go.
+    void StopProgram();
+
+private:
+    // False (after its message) when a folder for the data cannot be had; stores a chosen one.
+    bool EnsureDataFolder();
+    bool OpenUserDatabase();
+
+    std::unique_ptr<CCrashHelper> crash_;
+    std::unique_ptr<CDlgLogin> login_;
+    std::unique_ptr<MainWindowStandIn> main_;
+    bool socketsStarted_ = false;
+    bool oleStarted_ = false;
+};
