@@ -123,7 +123,11 @@ bool CDlgMsgBox::OnInitDialog() {
         TRichEditEnableInActiveHideBorder(body_, TRUE);
         TRichEditSetAutoChangeLine(body_, TRUE);
         TRichEditSetTextColor(body_, g_AppColorText);
-        if (!(rtfFile && TRichEditLoadRtf(body_, text_.c_str(), FALSE))) TRichEditInsertText(body_, text_.c_str());
+        if (!(rtfFile && TRichEditLoadRtf(body_, text_.c_str(), FALSE))) {
+            TRichEditInsertText(body_, text_.c_str());
+            // The body's window text too, so that accessibility tools and watchers can read the message.
+            ::SetWindowTextW(body_, text_.c_str());
+        }
     }
     if (holder && icon) TCtrlImage(holder, module, icon, 32, 0, 0, 102, g_AppColor);
     ::SetWindowTextW(wnd, caption_.c_str());

@@ -56,7 +56,8 @@ private:
         ::GetClassNameW(wnd, cls, 16);
         if (::CompareStringOrdinal(cls, -1, L"Button", -1, TRUE) == CSTR_EQUAL && ::IsWindowVisible(wnd))
             reinterpret_cast<Box*>(param)->buttons.push_back(::GetDlgCtrlID(wnd));
-        if (::CompareStringOrdinal(cls, -1, L"Static", -1, TRUE) == CSTR_EQUAL) {
+        if ((::CompareStringOrdinal(cls, -1, L"Static", -1, TRUE) == CSTR_EQUAL ||
+             ::CompareStringOrdinal(cls, -1, L"TRichEdit", -1, TRUE) == CSTR_EQUAL)) {
             wchar_t text[512] = {};
             ::GetWindowTextW(wnd, text, 512);
             if (text[0]) reinterpret_cast<Box*>(param)->texts.push_back(text);

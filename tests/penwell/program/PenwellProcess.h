@@ -137,7 +137,8 @@ private:
             [](HWND child, LPARAM param) -> BOOL {
                 wchar_t cls[16] = {};
                 ::GetClassNameW(child, cls, 16);
-                if (::CompareStringOrdinal(cls, -1, L"Static", -1, TRUE) == CSTR_EQUAL) {
+                if ((::CompareStringOrdinal(cls, -1, L"Static", -1, TRUE) == CSTR_EQUAL ||
+             ::CompareStringOrdinal(cls, -1, L"TRichEdit", -1, TRUE) == CSTR_EQUAL)) {
                     wchar_t text[512] = {};
                     ::GetWindowTextW(child, text, 512);
                     if (text[0]) reinterpret_cast<std::vector<std::wstring>*>(param)->push_back(text);

@@ -6,6 +6,7 @@
 
 #include "AppInstance.h"
 #include "BoxWatcher.h"
+#include "SystemMsgBox.h"
 #include "FileIo.h"
 #include "PenwellApp.h"
 #include "ProgramFolders.h"
@@ -137,6 +138,7 @@ TEST(RestartTest, WithoutARestartTheExitStepEmptiesTheTemporaryFiles) {
 }
 
 TEST(RestartTest, FailedStartShowsAMessageAndStillEnds) {
+    UseSystemMsgBox();
     TestMutexName name;
     ShellFolders folders(false);
     SetProgramLauncherForTest(FailingLauncher);

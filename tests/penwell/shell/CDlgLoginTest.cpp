@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BoxWatcher.h"
+#include "SystemMsgBox.h"
 #include "CDlgLogin.h"
 #include "ConfFile.h"
 #include "Connections.h"
@@ -24,6 +25,7 @@ const wchar_t kPassword[] = L"日记pw7";
 class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        UseSystemMsgBox();  // the watcher reads system boxes; the program's own box has tests of its own
         ASSERT_TRUE(ConfSetDBDir(folders_.data));
         ASSERT_TRUE(GetUserDataDb().IsOpen());
     }

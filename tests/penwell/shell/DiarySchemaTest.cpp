@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../storage/ShippedFiles.h"
+#include "ShippedFiles.h"
 #include "DbNames.h"
 #include "DiarySchema.h"
 #include "SqlFunctions.h"
