@@ -8,6 +8,7 @@
 #include "AppFiles.h"
 #include "ConfFile.h"
 #include "AppInstance.h"
+#include "CDlgColorSel.h"
 #include "CDlgLogin.h"
 #include "Connections.h"
 #include "CrashHelper.h"
@@ -92,7 +93,10 @@ bool CPenwellApp::EnsureDataFolder() {
 }
 
 bool CPenwellApp::OpenUserDatabase() {
-    if (GetUserDataDb().IsOpen()) return true;
+    if (GetUserDataDb().IsOpen()) {
+        CDlgColorSel::SetHistoryDb(&GetUserDataDb());  // the colour picker keeps its history there
+        return true;
+    }
     const bool hasTemplate = FileExists(GetProgramFolder() + L"UserData.db");
     ShowMsgBox(hasTemplate ? L"创建用户数据文件错误，请检查存储文件夹中UserData.db文件是否正确！"
                            : L"系统用户配置文件缺失，请重新安装软件！",
