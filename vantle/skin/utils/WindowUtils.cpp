@@ -42,27 +42,19 @@ BOOL TRegisterClass(const wchar_t* className, HINSTANCE module, WNDPROC proc) {
     return ::RegisterClassExW(&wc) != 0;
 }
 
-void TScreenToClient(HWND wnd, RECT* rect) {
+namespace {
+// Moves the rectangle's top-left corner to where the conversion puts it, keeping its size.
+void ConvertCorner(RECT* rect, HWND wnd, BOOL(WINAPI* convert)(HWND, LPPOINT)) {
     if (!rect) return;
     POINT p = {rect->left, rect->top};
-    ::ScreenToClient(wnd, &p);
-    LONG w = rect->right - rect->left, h = rect->bottom - rect->top;
-    rect->left = p.x;
-    rect->top = p.y;
-    rect->right = p.x + w;
-    rect->bottom = p.y + h;
+    convert(wnd, &p);
+    ::OffsetRect(rect, p.x - rect->left, p.y - rect->top);
 }
+}  // namespace
 
-void TClientToScreen(RECT* rect, HWND wnd) {
-    if (!rect) return;
-    POINT p = {rect->left, rect->top};
-    ::ClientToScreen(wnd, &p);
-    LONG w = rect->right - rect->left, h = rect->bottom - rect->top;
-    rect->left = p.x;
-    rect->top = p.y;
-    rect->right = p.x + w;
-    rect->bottom = p.y + h;
-}
+void TScreenToClient(HWND wnd, RECT* rect) { ConvertCorner(rect, wnd, ::ScreenToClient); }
+
+void TClientToScreen(RECT* rect, HWND wnd) { ConvertCorner(rect, wnd, ::ClientToScreen); }
 
 RECT* TToParentRect(RECT* out, HWND wnd) {
     if (!out) return out;
