@@ -1,28 +1,16 @@
 """Icons of the program's dialogs, drawn as RGBA PNG pictures with the standard library only."""
 import argparse
 import os
-import struct
-import zlib
+
+from png_encode import encode_png
 
 RED = (0xE0, 0x3C, 0x31, 255)
 WHITE = (255, 255, 255, 255)
 CLEAR = (0, 0, 0, 0)
 
 
-def _chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-
 def encode_rgba(size, pixel):
-    raw = bytearray()
-    for y in range(size):
-        raw.append(0)
-        for x in range(size):
-            raw.extend(pixel(x, y))
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) +
-            _chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + _chunk(b"IEND", b""))
+    return encode_png(size, size, pixel, alpha=True)
 
 
 # 5 x 7 glyphs on a unit grid.

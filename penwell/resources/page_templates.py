@@ -1,26 +1,8 @@
 """Page templates of the shipped catalogue, drawn as PNG pictures with the standard library only."""
-import struct
-import zlib
+from png_encode import encode_png
 
 WIDTH = 640
 HEIGHT = 420
-
-
-def _chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-
-def encode_png(width, height, pixel):
-    """PNG bytes of an RGB picture; pixel(x, y) gives (r, g, b)."""
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)  # filter: none
-        for x in range(width):
-            raw.extend(pixel(x, y))
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) +
-            _chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + _chunk(b"IEND", b""))
 
 
 def _lined(x, y):

@@ -2,20 +2,12 @@
 import argparse
 import math
 import os
-import struct
-import zlib
+
+from png_encode import encode_png
 
 
 def png(path, size, pixel):
-    rows = bytearray()
-    for y in range(size):
-        rows.append(0)
-        for x in range(size):
-            rows += bytes(pixel(x + 0.5, y + 0.5, size))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    data = encode_png(size, size, lambda x, y: bytes(pixel(x + 0.5, y + 0.5, size)), alpha=True)
     with open(path, "wb") as f:
         f.write(data)
 
