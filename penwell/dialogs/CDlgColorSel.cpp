@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "SqlFunctions.h"
+#include "TextUtils.h"
 #include "ThemeColors.h"
 #include "VantleDc.h"
 
@@ -50,15 +51,6 @@ CDlgColorSel::ChooseColorFn g_choose = &SystemChooseColor;
 RECT CellAt(int column, int y) {
     const int x = CDlgColorSel::kFirstColumn + column * CDlgColorSel::kPitch;
     return {x, y, x + CDlgColorSel::kCell, y + CDlgColorSel::kCell};
-}
-
-std::wstring Now() {
-    SYSTEMTIME t;
-    ::GetLocalTime(&t);
-    wchar_t text[32];
-    std::swprintf(text, 32, L"%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                  t.wSecond);
-    return text;
 }
 
 // Draws a 1-pixel outline just inside r.
@@ -217,7 +209,7 @@ void CDlgColorSel::RecordColor(DWORD c) {
     if (g_historyDb) {
         const std::wstring a = std::to_wstring(c >> 24 & 0xFF), r = std::to_wstring(c >> 16 & 0xFF),
                            g = std::to_wstring(c >> 8 & 0xFF), b = std::to_wstring(c & 0xFF);
-        const std::wstring now = Now();
+        const std::wstring now = GetNowText();
         std::wstring id;
         if (QueryValue(*g_historyDb,
                        {L"select ID from T_ColorHistory where A = ? and R = ? and G = ? and B = ? order by ID limit 1",
@@ -230,8 +222,8 @@ void CDlgColorSel::RecordColor(DWORD c) {
                        {L"insert into T_ColorHistory (A, R, G, B, DateTime) values (?, ?, ?, ?, ?)", {a, r, g, b, now}},
                        self, true);
     }
-    while (recent_.size() > static_cast<size_t>(kMaxRecent)) {
-        recent_.erase(recent_.begin() + kMaxRecent);
+    if (recent_.size() > static_cast<size_t>(kMaxRecent)) {
+        recent_.resize(kMaxRecent);
         if (g_historyDb)
             ExecSql(*g_historyDb,
                     {L"delete from T_ColorHistory where ID NOT IN (select ID from T_ColorHistory order by DateTime "

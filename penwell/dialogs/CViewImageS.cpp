@@ -147,7 +147,8 @@ void CViewImageS::MakeCachedPicture(ViewImageItem& tile) {
 }
 
 void CViewImageS::DrawPng(HDC dc, UINT id, RECT box, DWORD argb) {
-    std::unique_ptr<Gdiplus::Image> image(TLoadImageFromResouce(id, resources_, L"PNG"));
+    std::shared_ptr<Gdiplus::Image>& image = pngs_[id];
+    if (!image) image.reset(TLoadImageFromResouce(id, resources_, L"PNG"));
     if (!image) return;
     const int w = box.right - box.left, h = box.bottom - box.top;
     if (w <= 0 || h <= 0) return;

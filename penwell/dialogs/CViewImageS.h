@@ -2,10 +2,16 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CViewHdc.h"
+
+namespace Gdiplus {
+class Image;
+}
 
 // A tile's picture at its content size, made on first drawing. A copy carries none: only the view's own
 // tile owns its picture.
@@ -56,7 +62,10 @@ public:
     bool GetImageByKey(int key, ViewImageItem& out) const;
 
     // The module whose "PNG" resources hold the icons and the check mark (default: the program's).
-    void SetResourceModule(HINSTANCE module) { resources_ = module; }
+    void SetResourceModule(HINSTANCE module) {
+        resources_ = module;
+        pngs_.clear();
+    }
 
     HDC DrawItem(int index) override;
     void LayoutItems() override;
@@ -69,6 +78,7 @@ private:
     void DrawPng(HDC dc, UINT id, RECT box, DWORD argb);
 
     HINSTANCE resources_;
+    std::map<UINT, std::shared_ptr<Gdiplus::Image>> pngs_;  // resource pictures, decoded once
     double scale_ = 0.5;
     std::vector<ViewImageItem> tiles_;
 };
