@@ -8,6 +8,7 @@
 
 #include "AppFiles.h"
 #include "ClipboardDib.h"
+#include "FileIo.h"
 #include "Raii.h"
 #include "RichEdit.h"
 #include "XmlDoc.h"
@@ -60,27 +61,6 @@ bool SetBlock(UINT format, const void* bytes, size_t size) {
     if (!::SetClipboardData(format, memory.get())) return false;
     memory.release();  // the clipboard's from now on
     return true;
-}
-
-bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    if (!f) return false;
-    char buffer[16384];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes->append(buffer, n);
-    const bool ok = !ferror(f);
-    fclose(f);
-    return ok;
-}
-
-bool WriteWholeFile(const std::wstring& path, const BYTE* bytes, size_t size) {
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    if (!f) return false;
-    const bool written = fwrite(bytes, 1, size, f) == size;
-    const bool closed = fclose(f) == 0;
-    if (written && closed) return true;
-    ::DeleteFileW(path.c_str());
-    return false;
 }
 
 // The value of an attribute in an element's start tag (entities decoded); empty when absent.
@@ -145,7 +125,7 @@ void TRichEdit::CopyToClipboard(BOOL cut) {
         if (!clipboard || !::EmptyClipboard()) return;
         const std::wstring rtfPath = document.WriteSelectionRtf();
         std::string rtf;
-        if (!rtfPath.empty() && ReadWholeFile(rtfPath, &rtf))
+        if (!rtfPath.empty() && ReadWholeFile(rtfPath, rtf))
             taken |= SetBlock(::RegisterClipboardFormatW(kRtfFormat), rtf.data(), rtf.size());
         const std::wstring selected = document.GetSelText();
         if (!selected.empty()) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Doc.h"
+#include "FileIo.h"
 #include "FormatChar.h"
 #include "RichEdit.h"
 #include "VantleApi.h"
@@ -26,12 +27,6 @@ void CopyOut(const std::wstring& text, wchar_t* buffer, int size) {
 }
 
 std::wstring Str(const wchar_t* s) { return s ? std::wstring(s) : std::wstring(); }
-
-bool FileExists(const std::wstring& path) {
-    if (path.empty()) return false;
-    const DWORD a = ::GetFileAttributesW(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 }  // namespace
 

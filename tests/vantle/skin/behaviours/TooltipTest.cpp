@@ -143,9 +143,10 @@ TEST_F(Tooltip, ShortDelayWithinTwoSecondsOfATipTheLongOneAfter) {
     ASSERT_GE(ShowDelay(a_), 0);
     Leave(a_);
     EXPECT_FALSE(TipOf(a_));
-    const long quick = ShowDelay(b_);  // moved on to the next tipped control at once
+    EXPECT_EQ(TSubTipS::kNextDelay, g_TipDelay);  // the short delay is chosen for the next control
+    const long quick = ShowDelay(b_);               // moved on to the next tipped control at once
     ASSERT_GE(quick, 0);
-    EXPECT_LT(quick, 500);
+    EXPECT_LT(quick, static_cast<long>(TSubTipS::kFirstDelay) - 100);
     Leave(b_);
     // Off tipped controls for 2 seconds: the first delay again.
     ASSERT_TRUE(PumpUntil([] { return g_TipDelay == TSubTipS::kFirstDelay; }, 4000));
