@@ -2,6 +2,7 @@
 #include "CDlgLogin.h"
 
 #include "AppFiles.h"
+#include "CDlgLoginImageSet.h"
 #include "ConfFile.h"
 #include "Connections.h"
 #include "CurrentBook.h"
@@ -74,8 +75,6 @@ bool CDlgLogin::OnInitDialog() {
     FillBookList(ConfGetCurDBFile());
     TCtrlTipMsg(newBook, L"新建日记本...");
     TCtrlTipMsg(Item(kAvatarButton), L"自定义图像...");
-    // The avatar editor does not exist yet: the avatar button shows the picture only.
-    ::EnableWindow(Item(kAvatarButton), FALSE);
     LoadAvatar();
     ::SetTimer(Handle(), kFirstStartTimer, 1000, nullptr);
     LoadRememberedPassword();
@@ -181,7 +180,14 @@ void CDlgLogin::OnNewBook() {
     TDoInvalidateAndPaint(Item(kBookList), 0, 0, 0, 0);
 }
 
-void CDlgLogin::OnAvatar() {}
+void CDlgLogin::OnAvatar() {
+    CDlgLoginImageSet editor(Handle(), avatarPath_);
+    if (editor.RunModal() != IDOK) return;
+    avatarPath_ = editor.GetResultPath();
+    HWND button = Item(kAvatarButton);
+    TCtrlImageClipCC_F(button, avatarPath_.c_str(), g_AppColor, 1);
+    TDoInvalidateAndPaint(button, 0, 0, 0, 0);
+}
 
 bool CDlgLogin::OnCommand(UINT id, UINT code, HWND control) {
     if (id == kNewBookButton && code == BN_CLICKED) {

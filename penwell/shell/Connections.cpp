@@ -76,6 +76,11 @@ CSqlite& OpenDiaryDb(const std::wstring& path, const std::wstring& password) {
 
 void CloseDiaryDb() { g_DiaryDb.Close(); }
 
+void SetKeptBookPassword(const std::wstring& password) {
+    Wipe(g_DiaryDbPassword);
+    g_DiaryDbPassword = password;
+}
+
 void WipeKeptBookPassword() {
     WipeTextCapacity(g_DiaryDbPassword);
     g_DiaryDb.WipeHeldKey();
