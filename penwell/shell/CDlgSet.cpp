@@ -95,6 +95,9 @@ bool CDlgSet::OnInitDialog() {
                                           reinterpret_cast<LPARAM>(size.c_str()));
         ::SendMessageW(sizes, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     }
+    // The lists' edit parts only show the choice: a typed name would name no font.
+    for (int id : {kUiFontList, kEditFontList, kEditSizeList})
+        if (HWND edit = ::GetWindow(Item(id), GW_CHILD)) ::SendMessageW(edit, EM_SETREADONLY, TRUE, 0);
     ::SendMessageW(Item(kUiFontList), CB_SETDROPPEDWIDTH, 200, 0);
     SetItemTip(Handle(), kChangeFolderButton, L"可以更改为备份的数据文件");
     return true;

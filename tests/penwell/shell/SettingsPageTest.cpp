@@ -17,6 +17,7 @@
 #include "SettingsFixture.h"
 #include "TextUtils.h"
 #include "ThemeColors.h"
+#include "VantleApi.h"
 
 namespace {
 
@@ -215,6 +216,10 @@ TEST_F(SettingsPageTest, FontListsShowRecentFacesFirstAndKeepOneHistoryRowPerFac
     EXPECT_EQ(0, Selected(CDlgSet::kUiFontList)) << "the first entry beginning with the stored face";
     EXPECT_EQ(1, Selected(CDlgSet::kEditFontList));
     EXPECT_EQ(200, ::SendMessageW(Item(CDlgSet::kUiFontList), CB_GETDROPPEDWIDTH, 0, 0));
+    // Only the list names a face: its edit part takes no typing.
+    HWND edit = ::GetWindow(Item(CDlgSet::kUiFontList), GW_CHILD);
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(::GetWindowLongW(edit, GWL_STYLE) & ES_READONLY);
 
     // An installed face chosen: stored, recorded once, moved to the top.
     const std::wstring face = installed[1];
@@ -290,6 +295,23 @@ TEST_F(SettingsPageTest, PageShowsTheDataFolderAndSurvivesReturnAndEscape) {
     ::SendMessageW(Page(), WM_COMMAND, IDOK, 0);
     ::SendMessageW(Page(), WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(::IsWindow(Page()));
+}
+
+TEST_F(SettingsPageTest, ControlsScrollWhenThePageIsShorterThanThem) {
+    Open();
+    RECT before = {};
+    TToParentRect(&before, Item(CDlgSet::kChangePasswordButton));
+    RECT page;
+    ::GetClientRect(Page(), &page);
+    ::SetWindowPos(Page(), nullptr, 0, 0, page.right, page.bottom / 2, SWP_NOZORDER | SWP_NOACTIVATE);
+    SCROLLINFO si = {sizeof(si), SIF_ALL};
+    ASSERT_TRUE(::GetScrollInfo(Page(), SB_VERT, &si));
+    EXPECT_EQ(before.bottom, si.nMax);
+    EXPECT_EQ(static_cast<UINT>(page.bottom / 2), si.nPage);
+    ::SendMessageW(Page(), WM_VSCROLL, SB_LINEDOWN, 0);
+    RECT after = {};
+    TToParentRect(&after, Item(CDlgSet::kChangePasswordButton));
+    EXPECT_EQ(before.top - 10, after.top);
 }
 
 TEST_F(SettingsPageTest, RefusedDataFoldersAreReportedAndNothingRestarts) {
