@@ -1,4 +1,6 @@
 """PNG bytes of a picture drawn pixel by pixel, with the standard library only."""
+import argparse
+import os
 import struct
 import zlib
 
@@ -18,3 +20,26 @@ def encode_png(width, height, pixel, alpha=False):
     header = struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) +
             _chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + _chunk(b"IEND", b""))
+
+
+def write_pictures(out, pictures):
+    """Writes name -> bytes into the folder, leaving unchanged files alone (their times stay), then a stamp."""
+    os.makedirs(out, exist_ok=True)
+    for name, data in pictures.items():
+        path = os.path.join(out, name)
+        old = None
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                old = f.read()
+        if old != data:
+            with open(path, "wb") as f:
+                f.write(data)
+    with open(os.path.join(out, "stamp"), "w") as f:
+        f.write("ok\n")
+
+
+def write_pictures_main(pictures):
+    """The scripts' command line: --out FOLDER, into which pictures() is written."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--out", required=True)
+    write_pictures(parser.parse_args().out, pictures())

@@ -1,11 +1,9 @@
 """Glyphs of the settings page, the data-folder dialog and the avatar editor, and the editor's two
 hand pointers, drawn with the standard library only. The glyphs are black on clear: the library tints them."""
-import argparse
 import math
-import os
 import struct
 
-from png_encode import encode_png
+from png_encode import encode_png, write_pictures_main
 
 INK = (0, 0, 0, 255)
 CLEAR = (0, 0, 0, 0)
@@ -142,23 +140,5 @@ def pictures():
     }
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--out", required=True)
-    out = parser.parse_args().out
-    os.makedirs(out, exist_ok=True)
-    for name, data in pictures().items():
-        path = os.path.join(out, name)
-        old = None
-        if os.path.exists(path):
-            with open(path, "rb") as f:
-                old = f.read()
-        if old != data:
-            with open(path, "wb") as f:
-                f.write(data)
-    with open(os.path.join(out, "stamp"), "w") as f:
-        f.write("ok\n")
-
-
 if __name__ == "__main__":
-    main()
+    write_pictures_main(pictures)

@@ -27,18 +27,9 @@ namespace {
 
 const wchar_t kCaption[] = L"Penwell";
 
-std::wstring ListText(HWND combo, int index) {
-    const LRESULT n = ::SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (n == CB_ERR) return std::wstring();
-    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
-    text.resize(static_cast<size_t>(n));
-    return text;
-}
-
 std::wstring SelectedText(HWND combo) {
     const LRESULT index = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    return index == CB_ERR ? std::wstring() : ListText(combo, static_cast<int>(index));
+    return index == CB_ERR ? std::wstring() : CDlg::GetComboText(combo, static_cast<int>(index));
 }
 
 std::wstring Trimmed(const std::wstring& text) {
@@ -160,7 +151,7 @@ void CDlgSet::OnFontChosen(int listId) {
     HWND combo = Item(listId);
     const LRESULT index = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
     if (index == CB_ERR) return;
-    const std::wstring name = ListText(combo, static_cast<int>(index));
+    const std::wstring name = CDlg::GetComboText(combo, static_cast<int>(index));
     if (name.empty()) return;
     CSqlite& db = GetUserDataDb();
     SysConfSet(db, listId == kUiFontList ? db::key::kUiFont : db::key::kDefRichEditFont, name, Handle());

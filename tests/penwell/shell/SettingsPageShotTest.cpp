@@ -10,6 +10,7 @@
 #include "Pixels.h"
 #include "ProgramDir.h"
 #include "SettingsFixture.h"
+#include "SurfacePng.h"
 #include "TSub.h"
 #include "ThemeColors.h"
 #include "VantleApi.h"
@@ -17,15 +18,6 @@
 namespace {
 
 using namespace settingstest;
-
-bool SavePng(HDC surface, const std::wstring& path) {
-    int w = 0, h = 0;
-    BYTE* bits = SurfaceBits(surface, &w, &h);
-    CLSID png;
-    if (!bits || !EnsureGdiplus() || GetEncoderClsid(L"image/png", &png) < 0) return false;
-    Gdiplus::Bitmap flipped(w, h, -w * 4, PixelFormat32bppPARGB, bits + static_cast<size_t>(h - 1) * w * 4);
-    return flipped.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
-}
 
 RECT RectIn(HWND page, int id) {
     RECT r = {};
@@ -73,7 +65,7 @@ TEST_F(SettingsPageShotTest, RenderedPageShowsItsHeadingsSwatchesAndTexts) {
     raii::SurfaceDc surface(CreateSurfaceDC(nullptr, page.right, page.bottom));
     TPaintHDC(Page(), surface.get(), RECT{}, 0);
     HDC dc = surface.get();
-    ASSERT_TRUE(SavePng(dc, ProgramDir() + L"settings_page.png"));
+    ASSERT_TRUE(SaveSurfacePng(dc, ProgramDir() + L"settings_page.png"));
 
     g_theme = g_AppColor;
     // Each heading: its glyph tinted and its underline in the theme colour, and its text in ink.
@@ -128,7 +120,7 @@ TEST_F(SettingsPageShotTest, RenderedAvatarEditorShowsTheVeiledSquareAndItsContr
     ::GetClientRect(editor.Handle(), &client);
     raii::SurfaceDc surface(CreateSurfaceDC(nullptr, client.right, client.bottom));
     TPaintHDC(editor.Handle(), surface.get(), client, 0);
-    ASSERT_TRUE(SavePng(surface.get(), ProgramDir() + L"avatar_editor.png"));
+    ASSERT_TRUE(SaveSurfacePng(surface.get(), ProgramDir() + L"avatar_editor.png"));
     HDC dc = surface.get();
     EXPECT_EQ(0xFFE05050u, PixelAt(dc, 150, 150));
     // Under the square: white ground and the OK button's gradient.
