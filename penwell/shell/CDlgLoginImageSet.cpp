@@ -6,6 +6,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -132,6 +133,9 @@ struct CDlgLoginImageSet::TurnedCache {
     FILETIME written = {};
     ULONGLONG size = 0;
     std::unique_ptr<Bitmap> picture;  // null: the file is no picture
+    // The picture at the scale last painted: a drag step then copies pixels instead of scaling a photo.
+    std::unique_ptr<Bitmap> scaled;
+    double scaledAt = 0;
 };
 
 void CDlgLoginImageSet::SetPictureChooserForTest(PictureChooser chooser) { g_chooser = chooser; }
@@ -197,6 +201,31 @@ Gdiplus::Bitmap* CDlgLoginImageSet::TurnedPicture() {
     return cache_->picture.get();
 }
 
+Gdiplus::Bitmap* CDlgLoginImageSet::ScaledPicture(Gdiplus::Bitmap& picture, double scale) {
+    if (!cache_ || cache_->picture.get() != &picture) return nullptr;
+    if (cache_->scaled && cache_->scaledAt == scale) return cache_->scaled.get();
+    cache_->scaled.reset();
+    // At least the square's size: the clamped offsets keep the square inside.
+    const int w = std::max(kCrop, static_cast<int>(std::ceil(picture.GetWidth() * scale)));
+    const int h = std::max(kCrop, static_cast<int>(std::ceil(picture.GetHeight() * scale)));
+    std::unique_ptr<Bitmap> scaled(new Bitmap(w, h, PixelFormat32bppARGB));
+    if (scaled->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    {
+        Gdiplus::Graphics g(scaled.get());
+        Gdiplus::ImageAttributes edges;
+        edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+        g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
+        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        g.DrawImage(&picture, Gdiplus::Rect(0, 0, static_cast<INT>(picture.GetWidth() * scale),
+                                            static_cast<INT>(picture.GetHeight() * scale)),
+                    0, 0, static_cast<INT>(picture.GetWidth()), static_cast<INT>(picture.GetHeight()),
+                    Gdiplus::UnitPixel, &edges);
+    }
+    cache_->scaled = std::move(scaled);
+    cache_->scaledAt = scale;
+    return cache_->scaled.get();
+}
+
 AvatarSquare CDlgLoginImageSet::Square(Gdiplus::Bitmap& picture) {
     HWND slider = Item(kSlider);
     const int lo = slider ? static_cast<int>(::SendMessageW(slider, TBM_GETRANGEMIN, 0, 0)) : 0;
@@ -218,6 +247,15 @@ int CDlgLoginImageSet::PaintClientPart(int left, int top, int right, int bottom,
     if (!picture) return 0;
     const AvatarSquare place = Square(*picture);
     if (::IsRectEmpty(&place.source)) return 0;
+    // What is shown comes from the picture at the painted scale; the stored square is cut from the picture itself.
+    Bitmap* shown = picture;
+    RECT source = place.source;
+    if (place.scale < 1) {
+        if (Bitmap* scaled = ScaledPicture(*picture, place.scale)) {
+            shown = scaled;
+            source = {offsetX_, offsetY_, offsetX_ + kCrop, offsetY_ + kCrop};
+        }
+    }
     // Plain: the square as it will be stored; final: the same under the veil, with the circle cut free.
     Bitmap plain(kCrop, kCrop, PixelFormat32bppARGB);
     raii::SurfaceDc final(CreateSurfaceDC(nullptr, kCrop, kCrop, nullptr, 0xFF));
@@ -225,11 +263,13 @@ int CDlgLoginImageSet::PaintClientPart(int left, int top, int right, int bottom,
     {
         Gdiplus::Graphics g(&plain);
         g.Clear(Gdiplus::Color(0xFFFFFFFF));
-        DrawSquare(g, *picture, place.source);
+        DrawSquare(g, *shown, source);
     }
     {
         Gdiplus::Graphics g(final.get());
-        DrawSquare(g, *picture, place.source);
+        g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        g.DrawImage(&plain, 0, 0, kCrop, kCrop);
         g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeNone);
         Gdiplus::SolidBrush veil{Gdiplus::Color(kVeil)};
         g.FillRectangle(&veil, 0, 0, kCrop, kCrop);

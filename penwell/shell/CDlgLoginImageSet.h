@@ -58,6 +58,8 @@ private:
     HWND Item(int id) const { return ::GetDlgItem(Handle(), id); }
     // The picture of the path, turned by the angle; null when it cannot be loaded. Kept for the next call.
     Gdiplus::Bitmap* TurnedPicture();
+    // The turned picture at a scale below 1, kept until the scale or the picture changes; null on failure.
+    Gdiplus::Bitmap* ScaledPicture(Gdiplus::Bitmap& picture, double scale);
     AvatarSquare Square(Gdiplus::Bitmap& picture);
     void Turn(int step);
     void Zoom(int step);
