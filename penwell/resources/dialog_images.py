@@ -3,6 +3,7 @@ import argparse
 import os
 
 from png_encode import encode_png
+from toolbar_images import toolbar_pictures
 
 RED = (0xE0, 0x3C, 0x31, 255)
 WHITE = (255, 255, 255, 255)
@@ -88,7 +89,9 @@ def main():
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
-    for name, data in pictures().items():
+    drawn = pictures()
+    drawn.update(toolbar_pictures())
+    for name, data in drawn.items():
         path = os.path.join(args.out, name)
         old = None
         if os.path.exists(path):
