@@ -16,6 +16,7 @@
 #include "FileIo.h"
 #include "Log.h"
 #include "MsgBox.h"
+#include "PagesUserDb.h"
 #include "ProgramFolders.h"
 #include "SelectFolderDlg.h"
 #include "StopHooks.h"
@@ -95,6 +96,7 @@ bool CPenwellApp::EnsureDataFolder() {
 bool CPenwellApp::OpenUserDatabase() {
     if (GetUserDataDb().IsOpen()) {
         CDlgColorSel::SetHistoryDb(&GetUserDataDb());  // the colour picker keeps its history there
+        SetPagesUserDb(&GetUserDataDb());              // the page windows' settings and paragraph icons
         return true;
     }
     const bool hasTemplate = FileExists(GetProgramFolder() + L"UserData.db");
