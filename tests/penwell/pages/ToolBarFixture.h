@@ -23,21 +23,13 @@
 #include "ToolBarBox.h"
 #include "VantleApi.h"
 #include "WebSearch.h"
+#include "WhitePage.h"
 
 namespace toolbartest {
 
 // A page that paints its client area opaque white, so that boxes sit on paper.
 inline LRESULT CALLBACK PageProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == TM_PAINTTODC && lParam) {
-        auto* request = reinterpret_cast<TPaintRequest*>(lParam);
-        RECT client, met;
-        ::GetClientRect(wnd, &client);
-        if (request->hdc && ::IntersectRect(&met, &client, &request->area)) {
-            ::OffsetRect(&met, -request->area.left, -request->area.top);
-            TGdiPlusFillRectangle(request->hdc, 0xFFFFFFFF, met.left, met.top, met.right, met.bottom);
-        }
-        return TPAINT_CLIENT;
-    }
+    if (msg == TM_PAINTTODC && lParam) return PaintClientWhite(wnd, lParam);
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }
 

@@ -3,15 +3,12 @@
 // PENWELL_SHOTS names a folder.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "GdiplusUtils.h"
 #include "Pixels.h"
-#include "Surface.h"
+#include "SurfacePng.h"
 #include "ThemeColors.h"
 #include "ToolBarFixture.h"
 #include "VantleDc.h"
@@ -20,15 +17,6 @@ using toolbartest::FakeBox;
 using toolbartest::ToolBarTest;
 
 namespace {
-
-bool SavePng(HDC surface, const std::wstring& path) {
-    int w = 0, h = 0;
-    BYTE* bits = SurfaceBits(surface, &w, &h);
-    CLSID png;
-    if (!bits || !EnsureGdiplus() || GetEncoderClsid(L"image/png", &png) < 0) return false;
-    Gdiplus::Bitmap flipped(w, h, -w * 4, PixelFormat32bppPARGB, bits + static_cast<size_t>(h - 1) * w * 4);
-    return flipped.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
-}
 
 // Whole window rendered at its place relative to the page's client origin.
 void RenderAt(HWND wnd, HDC target, POINT origin) {
@@ -69,7 +57,7 @@ TEST_F(ToolBarTest, ThePageWithTheToolBarOverFormattedChineseText) {
     RenderAt(bar, shot.get(), origin);
     if (const char* folder = std::getenv("PENWELL_SHOTS")) {
         std::string f(folder);
-        EXPECT_TRUE(SavePng(shot.get(), std::wstring(f.begin(), f.end()) + L"\\toolbar.png"));
+        EXPECT_TRUE(surfacepng::SavePng(shot.get(), std::wstring(f.begin(), f.end()) + L"\\toolbar.png"));
     }
     // The bar is opaque white under the box, its icons drawn in the theme colour.
     RECT b, w;
