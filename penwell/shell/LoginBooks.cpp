@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "AppFiles.h"
+#include "BookNames.h"
 #include "FileUtils.h"
 
 namespace {
@@ -56,10 +57,4 @@ std::wstring BookFilePath(const std::wstring& dataFolder, const std::wstring& na
     return WithBackslash(dataFolder) + name + L".ddb";
 }
 
-std::wstring TrimPassword(const std::wstring& text) {
-    const wchar_t* blanks = L" \t\r\n\v\f\x3000";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::wstring::npos) return std::wstring();
-    const size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
+std::wstring TrimPassword(const std::wstring& text) { return TrimBlanks(text); }

@@ -1,0 +1,99 @@
+"""Pictures of the book dialogs and the manager window, drawn as PNG files with the standard library only."""
+import argparse
+import math
+import os
+
+from png_encode import encode_png
+
+CLEAR = (0, 0, 0, 0)
+BLACK = (0, 0, 0, 255)
+WHITE = (255, 255, 255, 255)
+
+
+def template(x, y):  # 164: the built-in page template, warm paper with a soft blue rule every 28 pixels
+    if 46 <= x <= 47:
+        return (236, 178, 168)
+    if y >= 56 and (y - 56) % 28 == 0 and x > 20:
+        return (206, 222, 236)
+    fade = (x + y) // 64 % 2
+    return (252 - fade, 248 - fade, 238)
+
+
+def gear(x, y, s):  # 134: the settings switch, a white gear on teal
+    c = s / 2.0
+    dx, dy = x - c, y - c
+    r = math.hypot(dx, dy)
+    if r > c:
+        return CLEAR
+    angle = math.atan2(dy, dx)
+    tooth = math.cos(angle * 8) > 0.3
+    outer = s * (0.36 if tooth else 0.29)
+    if s * 0.12 < r < outer:
+        return WHITE
+    return (0x2E, 0x9C, 0x94, 255)
+
+
+def books(x, y, s):  # 169: the book list switch, three white book spines on teal
+    c = s / 2.0
+    if math.hypot(x - c, y - c) > c:
+        return CLEAR
+    for left, top in ((0.26, 0.30), (0.43, 0.24), (0.60, 0.32)):
+        if left * s <= x < (left + 0.13) * s and top * s <= y < 0.74 * s:
+            return WHITE
+    if 0.22 * s <= x < 0.78 * s and 0.74 * s <= y < 0.78 * s:
+        return WHITE
+    return (0x2E, 0x9C, 0x94, 255)
+
+
+def cross(x, y, s):  # 162: delete, a diagonal cross
+    c = s / 2.0
+    near = abs((x - c) - (y - c)) < 1.0 or abs((x - c) + (y - c)) < 1.0
+    return BLACK if near and abs(x - c) < s * 0.38 else CLEAR
+
+
+def pen(x, y, s):  # 142: rename, a slanted pen over a base line
+    c = s / 2.0
+    shaft = abs((x - c) + (y - c) - 1) < 1.3 and s * 0.15 < x < s * 0.85
+    base = y > s * 0.82 and s * 0.1 < x < s * 0.9
+    return BLACK if shaft or base else CLEAR
+
+
+def check(x, y, s):  # 235: the check mark of a selected tile
+    u, v = x / s, y / s
+    short = abs(v - (u + 0.25)) < 0.12 and 0.12 < u < 0.42
+    long_ = abs(v - (1.1 - u)) < 0.12 and 0.38 < u < 0.9
+    return BLACK if short or long_ else CLEAR
+
+
+def pictures():
+    """File name -> PNG bytes."""
+    def icon(size, draw):
+        return encode_png(size, size, lambda x, y: draw(x + 0.5, y + 0.5, size), alpha=True)
+    return {
+        "164.png": encode_png(640, 420, template),
+        "134.png": icon(48, gear),
+        "169.png": icon(48, books),
+        "162.png": icon(12, cross),
+        "142.png": icon(12, pen),
+        "235.png": icon(12, check),
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--out", required=True)
+    out = parser.parse_args().out
+    os.makedirs(out, exist_ok=True)
+    for name, data in pictures().items():
+        path = os.path.join(out, name)
+        old = None
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                old = f.read()
+        if old != data:
+            with open(path, "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()
