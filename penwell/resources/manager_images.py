@@ -19,30 +19,26 @@ def template(x, y):  # 164: the built-in page template, warm paper with a soft b
     return (252 - fade, 248 - fade, 238)
 
 
-def gear(x, y, s):  # 134: the settings switch, a white gear on teal
+GLYPH = (0x4A, 0x4A, 0x4A, 255)
+
+
+def gear(x, y, s):  # 134: the settings switch, a gear; the library tints it white on the theme colour when checked
     c = s / 2.0
     dx, dy = x - c, y - c
     r = math.hypot(dx, dy)
-    if r > c:
-        return CLEAR
     angle = math.atan2(dy, dx)
     tooth = math.cos(angle * 8) > 0.3
-    outer = s * (0.36 if tooth else 0.29)
-    if s * 0.12 < r < outer:
-        return WHITE
-    return (0x2E, 0x9C, 0x94, 255)
+    outer = s * (0.30 if tooth else 0.24)
+    return GLYPH if s * 0.10 < r < outer else CLEAR
 
 
-def books(x, y, s):  # 169: the book list switch, three white book spines on teal
-    c = s / 2.0
-    if math.hypot(x - c, y - c) > c:
-        return CLEAR
-    for left, top in ((0.26, 0.30), (0.43, 0.24), (0.60, 0.32)):
-        if left * s <= x < (left + 0.13) * s and top * s <= y < 0.74 * s:
-            return WHITE
-    if 0.22 * s <= x < 0.78 * s and 0.74 * s <= y < 0.78 * s:
-        return WHITE
-    return (0x2E, 0x9C, 0x94, 255)
+def books(x, y, s):  # 169: the book list switch, three book spines on a shelf
+    for left, top in ((0.27, 0.30), (0.44, 0.24), (0.61, 0.32)):
+        if left * s <= x < (left + 0.12) * s and top * s <= y < 0.70 * s:
+            return GLYPH
+    if 0.22 * s <= x < 0.78 * s and 0.72 * s <= y < 0.76 * s:
+        return GLYPH
+    return CLEAR
 
 
 def cross(x, y, s):  # 162: delete, a diagonal cross

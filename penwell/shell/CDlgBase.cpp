@@ -71,6 +71,9 @@ bool CDlgBase::OnInitDialog() {
         HWND button = ::GetDlgItem(self, s.id);
         const LONG_PTR style = ::GetWindowLongPtrW(button, GWL_STYLE);
         ::SetWindowLongPtrW(button, GWL_STYLE, (style & ~static_cast<LONG_PTR>(0x0F)) | 5);  // can show "checked"
+        // A round picture wants a square button, whatever the dialog font makes of the template's units.
+        RECT r = ChildRect(button);
+        ::SetWindowPos(button, nullptr, 0, 0, r.right - r.left, r.right - r.left, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         if (LoadWndPos(user, button, s.name)) ++restoredButtons;
         TCtrlImageClipCC(button, s.png, module, g_AppColor, 1);
     }

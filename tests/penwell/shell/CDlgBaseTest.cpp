@@ -156,4 +156,18 @@ TEST_F(ManagerTest, TheLayoutIsSavedAfterAnAutoFitRestoredAndResetToTheDefault) 
     ExpectDefaultLayout(Open());
 }
 
+TEST_F(ManagerTest, TheFramesCloseAndEnterAndEscape) {
+    CDlgBase& m = Open();
+    HWND wnd = m.Handle();
+    ::SendMessageW(wnd, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(::IsWindow(wnd)) << "Enter does nothing";
+    ::SendMessageW(m.Frame().Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(wnd); }));
+    EXPECT_EQ(nullptr, CDlgBase::Current());
+    CDlgBase& again = Open();
+    wnd = again.Handle();
+    ::SendMessageW(again.Frame().Handle(), WM_COMMAND, IDCANCEL, 0);  // Esc in the frame
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(wnd); }));
+}
+
 }  // namespace
