@@ -1,9 +1,8 @@
 """Pictures of the book dialogs and the manager window, drawn as PNG files with the standard library only."""
 import argparse
 import math
-import os
 
-from png_encode import encode_png
+from png_encode import encode_png, write_changed
 
 CLEAR = (0, 0, 0, 0)
 BLACK = (0, 0, 0, 255)
@@ -78,17 +77,7 @@ def pictures():
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--out", required=True)
-    out = parser.parse_args().out
-    os.makedirs(out, exist_ok=True)
-    for name, data in pictures().items():
-        path = os.path.join(out, name)
-        old = None
-        if os.path.exists(path):
-            with open(path, "rb") as f:
-                old = f.read()
-        if old != data:
-            with open(path, "wb") as f:
-                f.write(data)
+    write_changed(parser.parse_args().out, pictures())
 
 
 if __name__ == "__main__":

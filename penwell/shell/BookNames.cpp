@@ -11,17 +11,14 @@ const wchar_t kBlanks[] = L" \t\r\n\v\f\x3000";
 // The longest side file SQLite puts beside a book.
 const size_t kLongestSideSuffix = 8;  // "-journal"
 
-bool SameText(const std::wstring& a, const wchar_t* b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b, -1, TRUE) == CSTR_EQUAL;
-}
-
 bool IsDeviceName(const std::wstring& name) {
     // The system looks at the part before the first dot, without the blanks at its end.
     std::wstring base = name.substr(0, name.find(L'.'));
     while (!base.empty() && base.back() == L' ') base.pop_back();
     for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
-        if (SameText(base, device)) return true;
-    if (base.size() == 4 && (SameText(base.substr(0, 3), L"COM") || SameText(base.substr(0, 3), L"LPT"))) {
+        if (SameTextIgnoringCase(base, device)) return true;
+    const std::wstring head = base.substr(0, 3);
+    if (base.size() == 4 && (SameTextIgnoringCase(head, L"COM") || SameTextIgnoringCase(head, L"LPT"))) {
         const wchar_t d = base[3];
         return (d >= L'0' && d <= L'9') || d == L'\x00B9' || d == L'\x00B2' || d == L'\x00B3';
     }
@@ -29,6 +26,11 @@ bool IsDeviceName(const std::wstring& name) {
 }
 
 }  // namespace
+
+bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
 
 bool IsBlankChar(wchar_t c) { return c != L'\0' && std::wstring(kBlanks).find(c) != std::wstring::npos; }
 

@@ -29,13 +29,10 @@ namespace {
 const wchar_t kCaption[] = L"Penwell";
 const wchar_t kNameTaken[] = L"同名日记本存在或者命名错误，请重新设置名字！";
 
-bool SameText(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
-}
-
 // The open book is the one whose file the open connection reads.
-bool IsOpenBook(const std::wstring& path) { return g_DiaryDb.IsOpen() && SameText(g_DiaryDb.GetPath(), path); }
+bool IsOpenBook(const std::wstring& path) {
+    return g_DiaryDb.IsOpen() && SameTextIgnoringCase(g_DiaryDb.GetPath(), path);
+}
 
 std::wstring TempFolder() { return GetProgramFolder() + kTempFolderName; }
 
@@ -190,7 +187,7 @@ bool CDlgDiaryS::RenameBook(const std::wstring& oldName, const std::wstring& new
     const std::wstring oldPath = BookFilePath(folder, oldName), newPath = BookFilePath(folder, newName);
     // A change of letter case alone is the same file to the system: only the name check applies to it.
     if (oldPath.empty() || !IsValidBookName(folder, newName) ||
-        (!SameText(oldName, newName) && BookFileTaken(newPath))) {
+        (!SameTextIgnoringCase(oldName, newName) && BookFileTaken(newPath))) {
         Say(kNameTaken);
         return false;
     }
@@ -212,7 +209,7 @@ bool CDlgDiaryS::RenameBook(const std::wstring& oldName, const std::wstring& new
     g_Log.Write(TLog::Msg, L"重命名日记本：%s -> %s", oldName.c_str(), newName.c_str());
     if (open)
         SetCurrentBook(newName);
-    else if (SameText(ConfGetCurDBFile(), oldName))
+    else if (SameTextIgnoringCase(ConfGetCurDBFile(), oldName))
         ConfSetCurDBFile(newName);
     // The cover follows the file; a row left by an earlier book of the new name goes first.
     ExecSqlList(GetUserDataDb(), Handle(), true,

@@ -26,11 +26,6 @@ const wchar_t kEmptyBookFile[] = L"DiaryData.db";
 
 std::wstring TextOf(HWND dialog, int id) { return CDlg::GetItemText(dialog, id, false); }
 
-bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
-}
-
 RECT ItemRect(HWND dialog, int id) {
     RECT r = {};
     TToParentRect(&r, ::GetDlgItem(dialog, id));
@@ -86,7 +81,7 @@ void CDlgGuide::OnOK() {
     bool created = false;
     if (!IsUsablePassword(password))
         Refuse(L"密码长度不能超过32位，且不能含有空格符！");
-    else if (!SameIgnoringCase(password, confirm))
+    else if (!SameTextIgnoringCase(password, confirm))
         Refuse(L"密码不一致，请重新设置！");
     else
         created = CreateBook(BookFilePath(folder, name), password, tile.path);

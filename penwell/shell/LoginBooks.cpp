@@ -11,11 +11,6 @@
 
 namespace {
 
-bool SameText(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
-}
-
 std::wstring WithBackslash(std::wstring folder) {
     if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
     return folder;
@@ -30,7 +25,7 @@ std::vector<std::wstring> ListBookNames(const std::wstring& dataFolder) {
     ListFiles(WithBackslash(dataFolder), L"*.ddb", files);
     for (const std::wstring& path : files) {
         // "*.ddb" also matches longer extensions through short names ("x.ddbak"): only ".ddb" counts.
-        if (!SameText(GetFileExt(path), L".ddb")) continue;
+        if (!SameTextIgnoringCase(GetFileExt(path), L".ddb")) continue;
         const size_t slash = path.find_last_of(L"\\/");
         std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
         name = name.substr(0, name.find_last_of(L'.'));
@@ -47,7 +42,7 @@ int PreselectBook(const std::vector<std::wstring>& names, const std::wstring& re
     if (names.empty()) return -1;
     if (!remembered.empty())
         for (size_t i = 0; i < names.size(); ++i)
-            if (SameText(names[i], remembered)) return static_cast<int>(i);
+            if (SameTextIgnoringCase(names[i], remembered)) return static_cast<int>(i);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "CDlgDSMenu.h"
 #include "CDlgDiaryS.h"
 #include "CDlgGroupName.h"
+#include "CDlgGuide.h"
 #include "CurrentBook.h"
 #include "DbNames.h"
 #include "FileIo.h"
@@ -302,6 +303,28 @@ TEST_F(BookListTest, ContextMenuDisablesRenameAndDeleteWithoutASelectionAndPosts
     MSG m;
     ASSERT_TRUE(::PeekMessageW(&m, page_->Handle(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
     EXPECT_EQ(CDlgDiaryS::kDelete, LOWORD(m.wParam));
+}
+
+TEST_F(BookListTest, NewRunsTheNewBookDialogAndAddsItsTile) {
+    ASSERT_FALSE(books_.MakeBook(L"a", L"").empty());
+    Open();
+    HWND owner = nullptr;
+    ModalAnswerer answer([&](HWND wnd, classlib::Window* object) {
+        auto* guide = dynamic_cast<CDlgGuide*>(object);
+        if (!guide) return false;
+        owner = ::GetWindow(wnd, GW_OWNER);
+        ::SetWindowTextW(::GetDlgItem(wnd, CDlgGuide::kNameEdit), L"新的");
+        guide->Grid().SetItemSelected(1, true);
+        ::SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return true;
+    });
+    Command(CDlgDiaryS::kNew);
+    EXPECT_EQ(1, answer.Handled());
+    EXPECT_EQ(TGetRoot(page_->Handle()), owner);
+    std::vector<std::wstring> tiles = Tiles();
+    std::sort(tiles.begin(), tiles.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"a", L"新的"}), tiles);
+    EXPECT_TRUE(books_.CoverRow(L"新的"));
 }
 
 }  // namespace
