@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "BookNames.h"
+
 
 namespace {
 
@@ -29,7 +31,8 @@ bool DeleteBookFiles(const std::wstring& path) {
 }
 
 bool MoveBookFiles(const std::wstring& from, const std::wstring& to) {
-    if (BookFileTaken(to)) return false;
+    // A change of letter case alone renames the book's own files.
+    if (!SameTextIgnoringCase(from, to) && BookFileTaken(to)) return false;
     std::vector<std::pair<std::wstring, std::wstring>> moved;
     bool ok = ::MoveFileExW(from.c_str(), to.c_str(), 0) != FALSE;
     if (ok) moved.emplace_back(from, to);

@@ -9,6 +9,6 @@ bool BookFileTaken(const std::wstring& path);
 // deleted; a book file that is already missing counts as deleted.
 bool DeleteBookFiles(const std::wstring& path);
 
-// Renames the book file and its side files to `to`; never replaces anything. On any failure every file
+// Renames the book file and its side files to `to` (also a change of letter case alone); never replaces anything. On any failure every file
 // that was moved goes back and the result is false.
 bool MoveBookFiles(const std::wstring& from, const std::wstring& to);

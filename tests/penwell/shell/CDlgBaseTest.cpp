@@ -108,6 +108,11 @@ TEST_F(ManagerTest, FirstOpeningShowsTheDefaultLayoutAndTheSettingsPage) {
     EXPECT_EQ(client.right, page.right);
     EXPECT_EQ(client.bottom, page.bottom);
     EXPECT_LT(client.bottom, CDlgBase::kDefaultHeight - 10);
+    // The caption strip drags, the border sizes.
+    HWND frame = m.Frame().Handle();
+    const RECT f = ScreenRect(frame);
+    EXPECT_EQ(HTCAPTION, ::SendMessageW(frame, WM_NCHITTEST, 0, MAKELPARAM((f.left + f.right) / 2, f.top + 10)));
+    EXPECT_NE(HTCAPTION, ::SendMessageW(frame, WM_NCHITTEST, 0, MAKELPARAM((f.left + f.right) / 2, f.top + 100)));
 }
 
 TEST_F(ManagerTest, ThePageShownLastIsShownFirstNextTime) {

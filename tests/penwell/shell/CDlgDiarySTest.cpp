@@ -223,6 +223,13 @@ TEST_F(BookListTest, RenameToAFreeNameMovesFileCoverAndTile) {
     EXPECT_EQ((std::vector<std::wstring>{L"open", L"夏"}), tiles);
     EXPECT_EQ(books_.BookPath(L"open"), g_DiaryDb.GetPath());
     EXPECT_EQ(L"open", GetCurrentBook());
+    // A change of letter case alone is allowed (Windows renames the file; Wine keeps its old spelling).
+    Select(L"open");
+    EXPECT_TRUE(Rename(L"OPEN").empty());
+    EXPECT_EQ(2u, books_.DataFiles().size());
+    EXPECT_TRUE(Exists(books_.BookPath(L"OPEN")));
+    EXPECT_TRUE(g_DiaryDb.IsOpen());
+    EXPECT_EQ(L"OPEN", GetCurrentBook());
 }
 
 TEST_F(BookListTest, RenameToATakenOrBadNameChangesNothing) {
