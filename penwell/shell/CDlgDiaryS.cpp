@@ -1,6 +1,7 @@
 // Book list page.
 #include "CDlgDiaryS.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 

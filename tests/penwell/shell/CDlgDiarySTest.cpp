@@ -334,4 +334,24 @@ TEST_F(BookListTest, NewRunsTheNewBookDialogAndAddsItsTile) {
     EXPECT_TRUE(books_.CoverRow(L"新的"));
 }
 
+TEST_F(BookListTest, AFailedCoverUpdateAfterTheMoveStillShowsTheBookUnderItsNewName) {
+    const std::wstring path = books_.MakeBook(L"old", L"pw");
+    ASSERT_TRUE(WriteBlobField(GetUserDataDb(), db::col::kImagePageR, db::kTmpS, db::col::kIdt, L"old", path));
+    LogIn(L"old", L"pw");
+    Open();
+    Select(L"old");
+    // Another connection holds the user database: the cover's update fails.
+    CSqlite other;
+    ASSERT_TRUE(other.Open(books_.folders.DataFile(L"UserData.db"), L""));
+    ASSERT_TRUE(other.Query(L"BEGIN EXCLUSIVE"));
+    const std::vector<std::wstring> shown = Rename(L"new");
+    other.Query(L"ROLLBACK");
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(L"数据库语句执行失败！", shown[0]);
+    EXPECT_TRUE(Exists(books_.BookPath(L"new")));
+    EXPECT_EQ(std::vector<std::wstring>{L"new"}, Tiles());
+    EXPECT_EQ(books_.BookPath(L"new"), g_DiaryDb.GetPath());
+    EXPECT_EQ(L"new", GetCurrentBook());
+}
+
 }  // namespace
