@@ -2,7 +2,7 @@
 import argparse
 import os
 
-from png_encode import encode_png
+from png_encode import encode_png, write_changed
 from toolbar_images import toolbar_pictures
 
 RED = (0xE0, 0x3C, 0x31, 255)
@@ -88,18 +88,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
-    os.makedirs(args.out, exist_ok=True)
     drawn = pictures()
     drawn.update(toolbar_pictures())
-    for name, data in drawn.items():
-        path = os.path.join(args.out, name)
-        old = None
-        if os.path.exists(path):
-            with open(path, "rb") as f:
-                old = f.read()
-        if old != data:
-            with open(path, "wb") as f:
-                f.write(data)
+    write_changed(args.out, drawn)
     with open(os.path.join(args.out, "stamp"), "w") as f:
         f.write("ok\n")
 

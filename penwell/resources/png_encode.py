@@ -18,3 +18,18 @@ def encode_png(width, height, pixel, alpha=False):
     header = struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) +
             _chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + _chunk(b"IEND", b""))
+
+
+def write_changed(folder, pictures):
+    """Writes each (file name -> bytes) into the folder, leaving files that already hold those bytes alone."""
+    import os
+    os.makedirs(folder, exist_ok=True)
+    for name, data in pictures.items():
+        path = os.path.join(folder, name)
+        old = None
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                old = f.read()
+        if old != data:
+            with open(path, "wb") as f:
+                f.write(data)

@@ -2,6 +2,7 @@
 #include "CDlgLogin.h"
 
 #include "AppFiles.h"
+#include "CDlgGuide.h"
 #include "ConfFile.h"
 #include "Connections.h"
 #include "CurrentBook.h"
@@ -19,7 +20,8 @@
 
 namespace {
 
-CDlgLogin::NewBookHook g_newBookHook;
+// The new-book button and the no-book question run the new-book dialog.
+CDlgLogin::NewBookHook g_newBookHook = RunNewBookDialog;
 
 const wchar_t kNoBookQuestion[] = L"还未创建日记本，是否创建建日记本？";
 const wchar_t kCaption[] = L"Penwell";

@@ -30,8 +30,8 @@ public:
     // text, else the first entry).
     void FillBookList(const std::wstring& preferred);
 
-    // The new-book dialog until it exists: a hook that gets the owner and returns the new book's
-    // name, or "" when none was made. Without a hook the new-book button stays disabled.
+    // What the new-book button runs (the new-book dialog unless a test set another): gets the owner and
+    // returns the new book's name, or "" when none was made. Without a hook the new-book button stays disabled.
     using NewBookHook = std::function<std::wstring(HWND owner)>;
     static void SetNewBookHook(NewBookHook hook);
 

@@ -74,7 +74,14 @@ CSqlite& OpenDiaryDb(const std::wstring& path, const std::wstring& password) {
     return g_DiaryDb;
 }
 
-void CloseDiaryDb() { g_DiaryDb.Close(); }
+void CloseDiaryDb() {
+    // The book is opened again with the key it had last, also after a change of its password.
+    if (g_DiaryDb.IsOpen() && g_DiaryDb.HeldKey() != g_DiaryDbPassword) {
+        Wipe(g_DiaryDbPassword);
+        g_DiaryDbPassword = g_DiaryDb.HeldKey();
+    }
+    g_DiaryDb.Close();
+}
 
 void WipeKeptBookPassword() {
     WipeTextCapacity(g_DiaryDbPassword);

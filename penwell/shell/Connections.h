@@ -21,7 +21,7 @@ CSqlite& GetSysDataDb();
 // was last opened with. A password is kept only once it opened the book. Callers test the handle:
 // a wrong password leaves it closed.
 CSqlite& OpenDiaryDb(const std::wstring& path, const std::wstring& password);
-// Closes the open book (before its file is deleted or renamed); its path and password are kept.
+// Closes the open book (before its file is deleted or renamed); its path and its current password are kept.
 void CloseDiaryDb();
 // Wipes the kept book password and the connection's copy of it (crash handling; the book stays open).
 void WipeKeptBookPassword();
