@@ -40,12 +40,6 @@ def books(x, y, s):  # 169: the book list switch, three book spines on a shelf
     return CLEAR
 
 
-def cross(x, y, s):  # 162: delete, a diagonal cross
-    c = s / 2.0
-    near = abs((x - c) - (y - c)) < 1.0 or abs((x - c) + (y - c)) < 1.0
-    return BLACK if near and abs(x - c) < s * 0.38 else CLEAR
-
-
 def pen(x, y, s):  # 142: rename, a slanted pen over a base line
     c = s / 2.0
     shaft = abs((x - c) + (y - c) - 1) < 1.3 and s * 0.15 < x < s * 0.85
@@ -68,7 +62,6 @@ def pictures():
         "164.png": encode_png(640, 420, template),
         "134.png": icon(48, gear),
         "169.png": icon(48, books),
-        "162.png": icon(12, cross),
         "142.png": icon(12, pen),
         "235.png": icon(12, check),
     }
