@@ -5,6 +5,7 @@
 #   ./penwell.sh build [x86_64|i686] build one architecture
 #   ./penwell.sh shot FILE           PNG screenshot of the display Penwell runs on
 #   ./penwell.sh bench               build and run the benchmarks
+#   ./penwell.sh fuzz [args]         build and run the fuzz program (100,000 inputs a reader)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -216,12 +217,22 @@ cmd_bench() {
   LANG=zh_CN.UTF-8 "$WINE64" penwell_bench.exe "$@"
 }
 
+cmd_fuzz() {
+  setup
+  build x86_64
+  ensure_display
+  trap 'stop_xvfb' EXIT
+  cd "$ROOT/build/x86_64/fuzz"
+  LANG=zh_CN.UTF-8 "$WINE64" penwell_fuzz.exe "$@"
+}
+
 case "${1:-}" in
   run) shift; cmd_run "$@";;
   test) shift; cmd_test "$@";;
   build) shift; setup; build "${1:-x86_64}";;
   shot) shift; cmd_shot "$@";;
   bench) shift; cmd_bench "$@";;
+  fuzz) shift; cmd_fuzz "$@";;
   setup) setup;;
-  *) echo "usage: $0 run|test [ctest args]|build [x86_64|i686]|shot FILE|bench" >&2; exit 2;;
+  *) echo "usage: $0 run|test [ctest args]|build [x86_64|i686]|shot FILE|bench|fuzz" >&2; exit 2;;
 esac

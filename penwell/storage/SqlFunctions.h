@@ -54,7 +54,8 @@ bool SaveWndPosList(CSqlite& db, const std::vector<HWND>& windows, const std::ve
 bool LoadWndPos(CSqlite& db, HWND wnd, const std::wstring& key);
 
 // Opens g_DiaryDb on the book file when closed and proves the password; a wrong one closes it again.
-bool OpenAndCheckDiaryDb(const std::wstring& path, const std::wstring& password);
+// `corrupt` (when given) tells whether the refusal came from a damaged file rather than the password.
+bool OpenAndCheckDiaryDb(const std::wstring& path, const std::wstring& password, bool* corrupt = nullptr);
 // Re-encrypts the connection's file from its current key to a new password; true when it opens with it,
 // and on false the file is still under the current key.
 bool SetDbKey(CSqlite& db, const std::wstring& newPassword);

@@ -16,6 +16,9 @@ struct SqlStatement {
     SqlValues values;
 };
 
+// The page size of every book (the SQLCipher 4 format): a book file is a whole number of these.
+constexpr long long kBookPageSize = 4096;
+
 class CSqlite {
 public:
     CSqlite();
