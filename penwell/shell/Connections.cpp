@@ -100,7 +100,8 @@ CSqlite& OpenDiaryDb(const std::wstring& path, const std::wstring& password) {
     return g_DiaryDb;
 }
 
-<<<<<<< HEAD
+bool DiaryDbFoundDamaged() { return g_DiaryDbDamaged; }
+
 void CloseDiaryDb() {
     // The book is opened again with the key it had last, also after a change of its password.
     if (g_DiaryDb.IsOpen() && g_DiaryDb.HeldKey() != g_DiaryDbPassword) {
@@ -109,11 +110,6 @@ void CloseDiaryDb() {
     }
     g_DiaryDb.Close();
 }
-=======
-bool DiaryDbFoundDamaged() { return g_DiaryDbDamaged; }
-
-void CloseDiaryDb() { g_DiaryDb.Close(); }
->>>>>>> fuzz
 
 void WipeKeptBookPassword() {
     WipeTextCapacity(g_DiaryDbPassword);

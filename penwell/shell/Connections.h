@@ -22,13 +22,9 @@ CSqlite& GetSysDataDb();
 // a wrong password leaves it closed.
 // A book that opened with its password but is truncated or damaged is closed again and refused.
 CSqlite& OpenDiaryDb(const std::wstring& path, const std::wstring& password);
-<<<<<<< HEAD
-// Closes the open book (before its file is deleted or renamed); its path and its current password are kept.
-=======
 // Whether the last OpenDiaryDb that opened a file refused it as damaged (rather than for its password).
 bool DiaryDbFoundDamaged();
-// Closes the open book (before its file is deleted or renamed); its path and password are kept.
->>>>>>> fuzz
+// Closes the open book (before its file is deleted or renamed); its path and its current password are kept.
 void CloseDiaryDb();
 // Wipes the kept book password and the connection's copy of it (crash handling; the book stays open).
 void WipeKeptBookPassword();
