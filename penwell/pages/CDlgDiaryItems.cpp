@@ -252,9 +252,12 @@ void CDlgDiary::AddPicture(int x, int y) {
     const std::wstring copy = base + ext;
     if (!::CopyFileW(chosen.c_str(), copy.c_str(), FALSE)) return;
     // The path goes without its extension: the picture's file is that path plus the extension.
-    if (CWndImage* picture = CreatePicture(current_, base, kNewPictureSize.cx, kNewPictureSize.cy, ext, L"", 100, x, y))
+    // The new picture becomes the active one, as if it had been clicked.
+    if (CWndImage* picture = CreatePicture(current_, base, kNewPictureSize.cx, kNewPictureSize.cy, ext, L"", 100, x, y)) {
+        ::EnableWindow(picture->Handle(), TRUE);
         ::SetFocus(picture->Handle());
-    else
+        active_ = picture;
+    } else
         ::DeleteFileW(copy.c_str());
     SavePageShot(current_);
 }

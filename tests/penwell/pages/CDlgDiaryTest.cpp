@@ -118,7 +118,8 @@ TEST_F(PageModelTest, TheBackgroundIsTheTemplateStretchedOverTheWindow) {
     VantleDc surface(TCreateColorHDC(nullptr, 300, 200, 0));
     TPaintHDC(Page(), surface.get(), RECT{0, 0, 300, 200}, 0);
     EXPECT_EQ(0xFF2040C0u, PixelAt(surface.get(), 150, 100));
-    EXPECT_EQ(0xFF2040C0u, PixelAt(surface.get(), 290, 190));
+    EXPECT_EQ(200, r.bottom - r.top);
+    EXPECT_EQ(0xFF2040C0u, PixelAt(surface.get(), 298, 198));
     EXPECT_TRUE(FilesIn(temp_).empty()) << "no temporary file is left";
 }
 

@@ -48,19 +48,30 @@ inline std::wstring& ChosenFile() {
 }
 inline std::wstring ChooseForTest(HWND) { return ChosenFile(); }
 
-// Handles what is posted (picture commands, freeing of deleted boxes); a quit message is taken away.
+inline bool& QuitSeen() {
+    static bool seen = false;
+    return seen;
+}
+// Handles what is posted (picture commands, freeing of deleted boxes); a quit message is taken away
+// and remembered for TakeQuit.
 inline void Pump() {
     MSG msg;
     for (int round = 0; round < 3; ++round)
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
+            if (msg.message == WM_QUIT) {
+                QuitSeen() = true;
+                continue;
+            }
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
 }
+// True when a quit message was posted since the last call.
 inline bool TakeQuit() {
-    MSG msg;
-    return ::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+    Pump();
+    const bool seen = QuitSeen();
+    QuitSeen() = false;
+    return seen;
 }
 
 // A PNG picture of one colour, written with GDI+.
@@ -94,6 +105,7 @@ protected:
         BindRichEditSkin();
         ASSERT_TRUE(TSubApp(nullptr));
         SetMsgBoxImpl(&RecordBox);
+        QuitSeen() = false;
         Boxes() = BoxLog();
         SetPictureChooser(&ChooseForTest);
         ChosenFile().clear();
