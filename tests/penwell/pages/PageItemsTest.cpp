@@ -343,4 +343,41 @@ TEST_F(PageItemsTest, AFailedClearChangesNothing) {
     EXPECT_EQ(L"数据库语句执行失败！", Boxes().texts[0]);
 }
 
+TEST_F(PageItemsTest, AFailedSaveShowsTheDatabaseMessageAndWritesNeitherTextNorBlob) {
+    CDlgDiary& page = Open();
+    HWND box = TypedBox(80, 80, L"unsaved");
+    const std::wstring idt = page.TextBoxes()[0]->GetIdt();
+    ASSERT_TRUE(ExecSql(book_, {L"create trigger refuse before update of RtfData on T_RichEditS "
+                                L"begin select raise(abort, 'full'); end",
+                                {}},
+                        nullptr, false));
+    EXPECT_FALSE(page.SaveTextBox(idt));
+    ASSERT_EQ(1u, Boxes().texts.size());
+    EXPECT_EQ(L"数据库语句执行失败！", Boxes().texts[0]);
+    SqlRows rows = Rows(L"select Text, IdtPage, RtfData is null from T_RichEditS where Idt = ?", {idt});
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ((SqlRow{L"", L"", L"1"}), rows[0]) << "row values and blob go together or not at all";
+    EXPECT_FALSE(page.TextBoxes()[0]->Stored());
+    // Once the book takes writes again the box's end of editing stores it.
+    ASSERT_TRUE(ExecSql(book_, {L"drop trigger refuse", {}}, nullptr, false));
+    ::SendMessageW(box, WM_CHAR, 27, 1);
+    EXPECT_EQ(L"unsaved", Value(L"select Text from T_RichEditS where Idt = ?", {idt}));
+}
+
+TEST_F(PageItemsTest, APictureThatCannotBeStoredLeavesNoRowAndNoPicture) {
+    CDlgDiary& page = Open();
+    const std::wstring png = dir_.File(L"p.png");
+    ASSERT_TRUE(WritePng(png, 8, 8, 0xFF0000FF));
+    ChosenFile() = png;
+    ASSERT_TRUE(ExecSql(book_, {L"create trigger refuse before insert on T_PageImageS "
+                                L"begin select raise(abort, 'full'); end",
+                                {}},
+                        nullptr, false));
+    page.AddPicture(30, 30);
+    EXPECT_TRUE(page.Pictures().empty());
+    EXPECT_EQ(0, Count(L"select count(*) from T_PageImageS"));
+    ASSERT_EQ(1u, Boxes().texts.size());
+    for (const std::wstring& name : FilesIn(temp_)) EXPECT_NE(0u, name.find(L"NoteImage_")) << "the copy is gone";
+}
+
 }  // namespace
