@@ -25,11 +25,6 @@ const wchar_t kWndPosKey[] = L"Penwell";
 
 PageTurnHooks g_turn;
 
-bool SameIdt(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
-}
-
 RECT WindowRectOf(HWND wnd) {
     RECT r = {};
     ::GetWindowRect(wnd, &r);
@@ -43,15 +38,16 @@ void SetPageTurnHooks(const PageTurnHooks& hooks) { g_turn = hooks; }
 CDlgDiary::CDlgDiary(const PageStores& stores) : CDlg(kDiaryTemplate, nullptr), stores_(stores) {}
 
 CDlgDiary::~CDlgDiary() {
-    if (::IsWindow(Handle())) EndActiveEdit();
+    const HWND wnd = Handle();
+    if (::IsWindow(wnd)) EndActiveEdit();
     DestroyItems();
     leaving_.clear();
-    if (::IsWindow(Handle())) Destroy();
+    if (::IsWindow(wnd)) Destroy();
     background_.reset();
     template_.reset();
     pages_.clear();
     current_.clear();
-    if (g_hDiaryWnd == Handle() || !::IsWindow(g_hDiaryWnd)) g_hDiaryWnd = nullptr;
+    if (g_hDiaryWnd == wnd) g_hDiaryWnd = nullptr;
 }
 
 CSqlite& CDlgDiary::Book() const { return *stores_.book; }
@@ -90,7 +86,7 @@ void CDlgDiary::CenterOnDesktop() {
 
 int CDlgDiary::IndexOf(const std::wstring& idt) const {
     for (size_t i = 0; i < pages_.size(); ++i)
-        if (SameIdt(pages_[i], idt)) return static_cast<int>(i);
+        if (SameTextNoCase(pages_[i], idt)) return static_cast<int>(i);
     return -1;
 }
 
@@ -250,7 +246,7 @@ int CDlgDiary::PaintClientPart(int left, int top, int right, int bottom, HDC* ta
 void CDlgDiary::SavePageShot(const std::wstring& idtIn) {
     const std::wstring idt = idtIn.empty() ? current_ : idtIn;
     // The window shows the current page's items only: a snapshot of any other page would hold them.
-    if (idt.empty() || !SameIdt(idt, current_) || !::IsWindow(Handle())) return;
+    if (idt.empty() || !SameTextNoCase(idt, current_) || !::IsWindow(Handle())) return;
     ScopedFile file(MakeTempPath(stores_.tempFolder, L"ImageShot_", L".png"));
     CLSID png;
     if (!EnsureGdiplus() || GetEncoderClsid(L"image/png", &png) < 0) return;

@@ -21,11 +21,6 @@ constexpr DWORD kLoadedBoxStyle = 0x48840000;  // the same, not yet visible
 constexpr SIZE kNewBoxSize = {64, 32};
 constexpr SIZE kNewPictureSize = {64, 64};
 
-bool SameIdt(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
-}
-
 bool ScreenRectHolds(HWND wnd, POINT screen) {
     RECT r;
     return ::GetWindowRect(wnd, &r) && ::PtInRect(&r, screen);
@@ -50,7 +45,7 @@ void CDlgDiary::RegisterTextBoxClass() const { TRegisterClass(L"TRichEdit", ::Ge
 
 int CDlgDiary::IndexOfBox(const std::wstring& boxIdt) const {
     for (size_t i = 0; i < boxes_.size(); ++i)
-        if (SameIdt(boxes_[i]->GetIdt(), boxIdt)) return static_cast<int>(i);
+        if (SameTextNoCase(boxes_[i]->GetIdt(), boxIdt)) return static_cast<int>(i);
     return -1;
 }
 

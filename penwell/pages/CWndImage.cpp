@@ -5,18 +5,9 @@
 #include "ThemeColors.h"
 #include "VantleApi.h"
 
-namespace {
-
-bool SamePathNoCase(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
-}
-
-}  // namespace
-
 void TImage::SetFile(HWND owner, const std::wstring& path) {
     owner_ = owner;
-    if (SamePathNoCase(path, path_)) return;
+    if (SameTextNoCase(path, path_)) return;
     path_ = path;
     frameCount_ = LoadsAsImage(path) ? 1 : frameCount_;
 }

@@ -22,8 +22,13 @@ void ScopedFile::Remove() {
     path_.clear();
 }
 
+bool SameTextNoCase(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
 void ScopedFile::Reset(std::wstring path) {
-    if (::CompareStringOrdinal(path.c_str(), -1, path_.c_str(), -1, TRUE) != CSTR_EQUAL) Remove();
+    if (!SameTextNoCase(path, path_)) Remove();
     path_ = std::move(path);
 }
 
@@ -56,8 +61,7 @@ bool LoadsAsImage(const std::wstring& path) { return LoadImageDetached(path) != 
 std::wstring SafeImageExt(const std::wstring& stored) {
     static const wchar_t* const kKnown[] = {L".png", L".jpg", L".jpeg", L".bmp", L".gif"};
     for (const wchar_t* known : kKnown)
-        if (::CompareStringOrdinal(stored.c_str(), static_cast<int>(stored.size()), known, -1, TRUE) == CSTR_EQUAL)
-            return stored;
+        if (SameTextNoCase(stored, known)) return stored;
     return L".png";
 }
 

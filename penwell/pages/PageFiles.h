@@ -36,6 +36,9 @@ bool LoadsAsImage(const std::wstring& path);
 // (a path, a name with separators, an unknown type) gives ".png".
 std::wstring SafeImageExt(const std::wstring& stored);
 
+// Keys and paths compare without regard to letter case.
+bool SameTextNoCase(const std::wstring& a, const std::wstring& b);
+
 // Decimal text to a number; text that is no number gives 0, values beyond int are cut to its range.
 int StoredInt(const std::wstring& text);
 

@@ -139,9 +139,7 @@ TEST_F(PageModelTest, TheSnapshotHoldsTheItemsOnAClearGroundAndGrowsWithThem) {
     CDlgDiary& page = Open();
     const RECT w = WindowRectOf(Page());
     const int width = w.right - w.left, height = w.bottom - w.top;
-    const std::wstring png = dir_.File(L"red.png");
-    ASSERT_TRUE(WritePng(png, 16, 16, 0xFFFF0000));
-    ChosenFile() = png;
+    ChoosePng(L"red.png", 16, 16, 0xFFFF0000);
     page.AddPicture(100, 100);
     ASSERT_EQ(1u, page.Pictures().size());
     // A box near the right edge that reaches past it.

@@ -196,11 +196,9 @@ TEST_F(PageItemsTest, ARowThatNeverGotItsPageIsRemovedWhenTheBookLoads) {
 
 TEST_F(PageItemsTest, APictureFromTheDialogIsStoredByteForByte) {
     CDlgDiary& page = Open();
-    const std::wstring png = dir_.File(L"chosen.png");
-    ASSERT_TRUE(WritePng(png, 20, 10, 0xFF00A000));
+    const std::wstring png = ChoosePng(L"chosen.png", 20, 10, 0xFF00A000);
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(png, bytes));
-    ChosenFile() = png;
     page.AddPicture(50, 60);
     ASSERT_EQ(1u, page.Pictures().size());
     CWndImage* picture = page.Pictures()[0].get();
@@ -262,9 +260,7 @@ TEST_F(PageItemsTest, AStoredExtensionNeverBuildsAPathOutsideTheTemporaryFolder)
 
 TEST_F(PageItemsTest, AMovedPictureStoresItsOwnPlaceWhenAnotherItemIsActivated) {
     CDlgDiary& page = Open();
-    const std::wstring png = dir_.File(L"p.png");
-    ASSERT_TRUE(WritePng(png, 8, 8, 0xFF0000FF));
-    ChosenFile() = png;
+    ChoosePng(L"p.png");
     page.AddPicture(20, 20);
     page.AddPicture(200, 200);
     ASSERT_EQ(2u, page.Pictures().size());
@@ -287,9 +283,7 @@ TEST_F(PageItemsTest, PicturesWinOverBoxesAndThePictureCommandsDeleteTheirPictur
     CDlgDiary& page = Open();
     HWND box = TypedBox(60, 60, L"under");
     ::SendMessageW(box, WM_CHAR, 27, 1);
-    const std::wstring png = dir_.File(L"p.png");
-    ASSERT_TRUE(WritePng(png, 8, 8, 0xFF0000FF));
-    ChosenFile() = png;
+    ChoosePng(L"p.png");
     page.AddPicture(40, 40);
     Pump();
     EXPECT_EQ(1, page.ActivateItemAt(60, 60));
@@ -309,9 +303,7 @@ TEST_F(PageItemsTest, ClearingAPageEmptiesBothTablesForThatPageOnly) {
     page.NextPage(false);
     HWND box = TypedBox(60, 60, L"gone");
     ::SendMessageW(box, WM_CHAR, 27, 1);
-    const std::wstring png = dir_.File(L"p.png");
-    ASSERT_TRUE(WritePng(png, 8, 8, 0xFF0000FF));
-    ChosenFile() = png;
+    ChoosePng(L"p.png");
     page.AddPicture(200, 40);
     TypedBox(300, 200, L"being written");
     Boxes().answer = kMsgBoxResultNo;
@@ -334,8 +326,7 @@ TEST_F(PageItemsTest, AFailedClearChangesNothing) {
     HWND box = TypedBox(60, 60, L"stays");
     ::SendMessageW(box, WM_CHAR, 27, 1);
     // A trigger that refuses the second deletion makes the transaction fail.
-    ASSERT_TRUE(ExecSql(book_, {L"create trigger keep before delete on T_RichEditS begin select raise(abort, 'no'); end", {}},
-                        nullptr, false));
+    Refuse(L"keep", L"before delete on T_RichEditS");
     page.ClearPage();
     EXPECT_EQ(1u, page.TextBoxes().size());
     EXPECT_EQ(1, BoxRows());
@@ -347,10 +338,7 @@ TEST_F(PageItemsTest, AFailedSaveShowsTheDatabaseMessageAndWritesNeitherTextNorB
     CDlgDiary& page = Open();
     HWND box = TypedBox(80, 80, L"unsaved");
     const std::wstring idt = page.TextBoxes()[0]->GetIdt();
-    ASSERT_TRUE(ExecSql(book_, {L"create trigger refuse before update of RtfData on T_RichEditS "
-                                L"begin select raise(abort, 'full'); end",
-                                {}},
-                        nullptr, false));
+    Refuse(L"refuse", L"before update of RtfData on T_RichEditS");
     EXPECT_FALSE(page.SaveTextBox(idt));
     ASSERT_EQ(1u, Boxes().texts.size());
     EXPECT_EQ(L"数据库语句执行失败！", Boxes().texts[0]);
@@ -366,13 +354,8 @@ TEST_F(PageItemsTest, AFailedSaveShowsTheDatabaseMessageAndWritesNeitherTextNorB
 
 TEST_F(PageItemsTest, APictureThatCannotBeStoredLeavesNoRowAndNoPicture) {
     CDlgDiary& page = Open();
-    const std::wstring png = dir_.File(L"p.png");
-    ASSERT_TRUE(WritePng(png, 8, 8, 0xFF0000FF));
-    ChosenFile() = png;
-    ASSERT_TRUE(ExecSql(book_, {L"create trigger refuse before insert on T_PageImageS "
-                                L"begin select raise(abort, 'full'); end",
-                                {}},
-                        nullptr, false));
+    ChoosePng(L"p.png");
+    Refuse(L"refuse", L"before insert on T_PageImageS");
     page.AddPicture(30, 30);
     EXPECT_TRUE(page.Pictures().empty());
     EXPECT_EQ(0, Count(L"select count(*) from T_PageImageS"));

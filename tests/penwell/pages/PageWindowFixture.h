@@ -169,6 +169,18 @@ protected:
                                     {idt, created, created}},
                             nullptr, false));
     }
+    // A picture file in the test's folder that the picture dialog will choose next.
+    std::wstring ChoosePng(const std::wstring& name, int w = 8, int h = 8, Gdiplus::ARGB argb = 0xFF0000FF) {
+        const std::wstring path = dir_.File(name);
+        EXPECT_TRUE(WritePng(path, w, h, argb));
+        ChosenFile() = path;
+        return path;
+    }
+    // A trigger that makes the statements it guards fail.
+    void Refuse(const std::wstring& name, const std::wstring& when) {
+        ASSERT_TRUE(ExecSql(book_, {L"create trigger " + name + L" " + when + L" begin select raise(abort, 'no'); end", {}},
+                            nullptr, false));
+    }
     static void Type(HWND box, const std::wstring& text) {
         for (wchar_t ch : text) ::SendMessageW(box, WM_CHAR, ch, 1);
     }
