@@ -4,6 +4,7 @@
 #   ./penwell.sh test [ctest args]   build and run the tests
 #   ./penwell.sh build [x86_64|i686] build one architecture
 #   ./penwell.sh shot FILE           PNG screenshot of the display Penwell runs on
+#   ./penwell.sh pageshot FILE [BOOK] PNG screenshot of the page window over a demo book (or an unencrypted BOOK)
 #   ./penwell.sh bench               build and run the benchmarks
 #   ./penwell.sh fuzz [args]         build and run the fuzz program (100,000 inputs a reader)
 set -euo pipefail
@@ -208,6 +209,32 @@ cmd_shot() {
   import -display "$disp" -window root "$file"
 }
 
+# The page window alone on a display of its own, over a demo book or a given unencrypted book.
+cmd_pageshot() {
+  local file=${1:?usage: penwell.sh pageshot FILE [BOOK]}
+  shift
+  case "$file" in /*) ;; *) file="$PWD/$file";; esac
+  local args=()
+  if [ $# -gt 0 ]; then
+    local book=$1
+    case "$book" in /*) ;; *) book="$PWD/$book";; esac
+    args+=("$(winepath_of "$book")")
+  fi
+  setup
+  build x86_64
+  start_xvfb
+  start_wineserver
+  trap 'stop_wineserver; stop_xvfb' EXIT
+  local pid
+  (cd "$ROOT/build/x86_64/bin" && LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 exec "$WINE64" page_demo.exe "${args[@]}") &
+  pid=$!
+  sleep "${PENWELL_SHOT_DELAY:-8}"
+  import -display "$DISPLAY" -window root "$file"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  say "page window captured in $file"
+}
+
 cmd_bench() {
   setup
   build x86_64
@@ -231,8 +258,9 @@ case "${1:-}" in
   test) shift; cmd_test "$@";;
   build) shift; setup; build "${1:-x86_64}";;
   shot) shift; cmd_shot "$@";;
+  pageshot) shift; cmd_pageshot "$@";;
   bench) shift; cmd_bench "$@";;
   fuzz) shift; cmd_fuzz "$@";;
   setup) setup;;
-  *) echo "usage: $0 run|test [ctest args]|build [x86_64|i686]|shot FILE|bench|fuzz" >&2; exit 2;;
+  *) echo "usage: $0 run|test [ctest args]|build [x86_64|i686]|shot FILE|pageshot FILE [BOOK]|bench|fuzz" >&2; exit 2;;
 esac

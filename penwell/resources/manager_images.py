@@ -9,15 +9,6 @@ BLACK = (0, 0, 0, 255)
 WHITE = (255, 255, 255, 255)
 
 
-def template(x, y):  # 164: the built-in page template, warm paper with a soft blue rule every 28 pixels
-    if 46 <= x <= 47:
-        return (236, 178, 168)
-    if y >= 56 and (y - 56) % 28 == 0 and x > 20:
-        return (206, 222, 236)
-    fade = (x + y) // 64 % 2
-    return (252 - fade, 248 - fade, 238)
-
-
 GLYPH = (0x4A, 0x4A, 0x4A, 255)
 
 
@@ -59,7 +50,6 @@ def pictures():
     def icon(size, draw):
         return encode_png(size, size, lambda x, y: draw(x + 0.5, y + 0.5, size), alpha=True)
     return {
-        "164.png": encode_png(640, 420, template),
         "134.png": icon(48, gear),
         "169.png": icon(48, books),
         "142.png": icon(12, pen),

@@ -9,7 +9,9 @@
 #include "ConfFile.h"
 #include "AppInstance.h"
 #include "CDlgColorSel.h"
+#include "CDlgDiary.h"
 #include "CDlgLogin.h"
+#include "CurrentBook.h"
 #include "Connections.h"
 #include "CrashHelper.h"
 #include "DiarySchema.h"
@@ -126,9 +128,31 @@ bool CPenwellApp::CreateMainWindow() {
 
 HWND CPenwellApp::MainWindowHandle() const { return main_ ? main_->Handle() : nullptr; }
 
+bool CPenwellApp::CreatePageWindow() {
+    PageStores stores;
+    stores.book = &OpenDiaryDb(L"", L"");
+    stores.user = &GetUserDataDb();
+    stores.tempFolder = GetProgramFolder() + kTempFolderName;
+    stores.templateIdt = GetDefaultTmpIdt();
+    stores.resources = Instance();
+    diary_.reset(new CDlgDiary(stores));
+    if (!diary_->CreateAndShow()) {
+        diary_.reset();
+        return false;
+    }
+    // Quit and the session's end save the box being edited while its windows still exist.
+    diaryStopHook_ = AddStopHook([this] {
+        if (diary_) diary_->EndActiveEdit();
+    });
+    return true;
+}
+
 void CPenwellApp::StopProgram() {
     // Before teardown: the box being edited saves its text while its windows still exist.
     RunStopHooks();
+    if (diaryStopHook_) RemoveStopHook(diaryStopHook_);
+    diaryStopHook_ = 0;
+    diary_.reset();
     SetMainWindow(nullptr);
     if (main_) main_->Destroy();
     main_.reset();
@@ -166,6 +190,10 @@ BOOL CPenwellApp::InitInstance() {
     LoadAppSettings();
     if (!LoginAndUpgrade()) return FALSE;
     if (!CreateMainWindow()) return FALSE;
+    if (!CreatePageWindow()) {
+        StopProgram();
+        return FALSE;
+    }
     HACCEL accelerators = ::LoadAcceleratorsW(Instance(), MAKEINTRESOURCEW(kAcceleratorTable));
     RunMessageLoop(main_->Handle(), accelerators);
     StopProgram();
