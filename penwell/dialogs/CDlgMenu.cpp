@@ -74,7 +74,9 @@ void CDlgMenu::OnActivate(UINT state, HWND other, BOOL minimised) {
 }
 
 void CDlgMenu::OnCancel() {
-    // The cancel processing may destroy the window, and with it this object: only the handle is used after.
+    // The dialog class's cancel processing only hides a modeless window; the menu closes for good. A
+    // subclass's cancel processing may already have destroyed it, and with it this object: only the handle
+    // is used after.
     HWND self = Handle();
     CDlg::OnCancel();
     if (::IsWindow(self)) ::DestroyWindow(self);
