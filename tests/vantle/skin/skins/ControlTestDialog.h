@@ -105,23 +105,13 @@ inline bool WhiteLike(uint32_t p) { return Alpha(p) == 0xFF && Red(p) > 0xC0 && 
 
 }  // namespace controltest
 
-#include <objidl.h>
-#include <gdiplus.h>
 #include <string>
 
-#include "GdiplusUtils.h"
+#include "ScreenPicture.h"
 
 namespace controltest {
 
 // Writes a surface as a PNG file (for looking at a failing picture).
-inline bool SavePng(HDC surface, const std::wstring& path) {
-    int w = 0, h = 0;
-    BYTE* bits = SurfaceBits(surface, &w, &h);
-    CLSID png;
-    if (!bits || !EnsureGdiplus() || GetEncoderClsid(L"image/png", &png) < 0) return false;
-    // Bottom-up rows: read them with a negative stride from the last row.
-    Gdiplus::Bitmap flipped(w, h, -w * 4, PixelFormat32bppPARGB, bits + static_cast<size_t>(h - 1) * w * 4);
-    return flipped.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
-}
+inline bool SavePng(HDC surface, const std::wstring& path) { return SaveSurfacePng(surface, path); }
 
 }  // namespace controltest
