@@ -32,7 +32,13 @@ bool CDlgMenu::OnInitDialog() {
         ::GetCursorPos(&p);
         SetAnchor(this, p.x, p.y - 14, p.x + 5, p.y);
     }
-    TCtrlBkColor(Handle(), 0x00FFFFFF, 1);  // only the balloon shows
+    // Only the balloon shows: a pop-up menu's transparent ground needs per-pixel alpha on the screen, which a
+    // layered window gets from the compositor's layered update.
+    if (!TIsChildWnd(Handle())) {
+        const LONG_PTR ex = ::GetWindowLongPtrW(Handle(), GWL_EXSTYLE);
+        if (!(ex & WS_EX_LAYERED)) ::SetWindowLongPtrW(Handle(), GWL_EXSTYLE, ex | WS_EX_LAYERED);
+    }
+    TCtrlBkColor(Handle(), 0x00FFFFFF, 1);
     return true;
 }
 

@@ -79,41 +79,10 @@ protected:
         return watcher.Seen();
     }
 
-    // Handles the messages that have arrived, for about `ms` milliseconds.
-    static void Pump(DWORD ms) {
-        const ULONGLONG end = ::GetTickCount64() + ms;
-        do {
-            MSG msg;
-            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-            ::Sleep(10);
-        } while (::GetTickCount64() < end);
-    }
-
     ShellFolders folders_;
     std::unique_ptr<CDlgLogin> dialog_;
 };
 
-// Where a control's window (frame included) lies in a picture of the dialog's whole window.
-RECT InDialogPicture(HWND dialog, HWND control, bool clientOnly) {
-    RECT dlg = {}, r = {};
-    ::GetWindowRect(dialog, &dlg);
-    if (clientOnly) {
-        ::GetClientRect(control, &r);
-        ::MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    } else {
-        ::GetWindowRect(control, &r);
-    }
-    ::OffsetRect(&r, -dlg.left, -dlg.top);
-    return r;
-}
-
-bool Near(uint32_t a, uint32_t b) {
-    auto close = [](uint32_t x, uint32_t y) { return (x > y ? x - y : y - x) <= 8; };
-    return close(Red(a), Red(b)) && close(Green(a), Green(b)) && close(Blue(a), Blue(b));
-}
 bool Black(uint32_t p) { return Red(p) < 0x20 && Green(p) < 0x20 && Blue(p) < 0x20; }
 
 TEST_F(LoginTest, RememberedBookIsPreselectedExactlyElseTheFirstEntry) {
@@ -266,11 +235,8 @@ TEST_F(LoginTest, LoginIsAProgramDialogOnAWhiteGround) {
     EXPECT_TRUE(base->Initialised());
     EXPECT_TRUE(base->IsOwnWindow(Item(CDlgLogin::kPasswordEdit)));
     // The dialog base's ground: opaque white between the controls, under the avatar's top corner.
-    RECT rc = {};
-    ::GetWindowRect(dialog_->Handle(), &rc);
-    raii::SurfaceDc picture(CreateSurfaceDC(nullptr, rc.right - rc.left, rc.bottom - rc.top));
-    TPaintHDC(dialog_->Handle(), picture.get(), RECT{0, 0, 0, 0}, 0);
-    RECT avatar = InDialogPicture(dialog_->Handle(), Item(CDlgLogin::kAvatarButton), false);
+    raii::SurfaceDc picture = ComposedPicture(dialog_->Handle());
+    RECT avatar = InWindowPicture(dialog_->Handle(), Item(CDlgLogin::kAvatarButton), false);
     EXPECT_EQ(0xFFFFFFFFu, PixelAt(picture.get(), avatar.left - 3, avatar.top + 2));
     EXPECT_EQ(avatar.right - avatar.left, avatar.bottom - avatar.top) << "the round avatar in a square";
 }
@@ -286,13 +252,12 @@ TEST_F(LoginTest, ShownLoginShowsTheComposedPictureOfItsControls) {
     ASSERT_FALSE(::GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED);
     ::SetWindowPos(wnd, HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     ::UpdateWindow(wnd);
-    Pump(400);
+    PumpFor(400);
     RECT rc = {};
     ::GetWindowRect(wnd, &rc);
-    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    raii::SurfaceDc composed(CreateSurfaceDC(nullptr, w, h));
-    TPaintHDC(wnd, composed.get(), RECT{0, 0, 0, 0}, 0);
+    raii::SurfaceDc composed = ComposedPicture(wnd);
     raii::SurfaceDc screen = CaptureScreen(rc);
+    SaveScreenshotIfAsked(rc, L"login.png");
     ASSERT_TRUE(composed && screen);
 
     HWND password = Item(CDlgLogin::kPasswordEdit);
@@ -303,8 +268,8 @@ TEST_F(LoginTest, ShownLoginShowsTheComposedPictureOfItsControls) {
         HWND control;
     } insets[] = {{"password edit", password}, {"book list edit part", bookEdit}};
     for (const Inset& inset : insets) {
-        const RECT whole = InDialogPicture(wnd, inset.control, false);
-        const RECT client = InDialogPicture(wnd, inset.control, true);
+        const RECT whole = InWindowPicture(wnd, inset.control, false);
+        const RECT client = InWindowPicture(wnd, inset.control, true);
         ASSERT_GT(client.left - whole.left, 0) << inset.what << ": the image's room on the left";
         // Every pixel of the frame: what the compositor made of it, on the screen too.
         int frame = 0, black = 0, differ = 0;
@@ -315,7 +280,7 @@ TEST_F(LoginTest, ShownLoginShowsTheComposedPictureOfItsControls) {
                 ++frame;
                 const uint32_t made = PixelAt(composed.get(), x, y), shown = PixelAt(screen.get(), x, y);
                 if (Black(made)) ++black;
-                if (!Near(made, shown)) ++differ;
+                if (!NearColour(made, shown)) ++differ;
             }
         EXPECT_GT(frame, 0) << inset.what;
         EXPECT_EQ(0, black) << inset.what << ": the composed frame has no black";
@@ -323,22 +288,17 @@ TEST_F(LoginTest, ShownLoginShowsTheComposedPictureOfItsControls) {
     }
 
     // "登录": a gradient in the theme colour, on the screen as composed.
-    const RECT ok = InDialogPicture(wnd, Item(IDOK), false);
+    const RECT ok = InWindowPicture(wnd, Item(IDOK), false);
     const int x = ok.left + 6;
     const uint32_t top = PixelAt(composed.get(), x, ok.top + 2), bottom = PixelAt(composed.get(), x, ok.bottom - 3);
     EXPECT_EQ(0xFFu, Alpha(top));
     EXPECT_NE(top & 0xFFFFFF, bottom & 0xFFFFFF) << "a gradient from top to bottom";
-    int differ = 0, count = 0;
-    for (int y = ok.top; y < ok.bottom; ++y)
-        for (int xx = ok.left; xx < ok.right; ++xx, ++count)
-            if (!Near(PixelAt(composed.get(), xx, y), PixelAt(screen.get(), xx, y))) ++differ;
+    int count = 0;
+    int differ = ScreenMismatches(composed.get(), screen.get(), ok, &count);
     EXPECT_EQ(0, differ) << "of " << count << " pixels of the login button";
     // The check box "记住密码" likewise.
-    const RECT check = InDialogPicture(wnd, Item(CDlgLogin::kRememberCheck), false);
-    differ = count = 0;
-    for (int y = check.top; y < check.bottom; ++y)
-        for (int xx = check.left; xx < check.right; ++xx, ++count)
-            if (!Near(PixelAt(composed.get(), xx, y), PixelAt(screen.get(), xx, y))) ++differ;
+    differ = ScreenMismatches(composed.get(), screen.get(), InWindowPicture(wnd, Item(CDlgLogin::kRememberCheck), false),
+                              &count);
     EXPECT_EQ(0, differ) << "of " << count << " pixels of the check box";
     if (::testing::Test::HasFailure()) {  // both pictures beside each other in the temporary folder, to look at
         wchar_t temp[MAX_PATH] = {};
