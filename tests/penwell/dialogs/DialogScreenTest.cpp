@@ -53,24 +53,38 @@ protected:
         ExitSubclassing();
     }
     // The window shows its composed picture wherever that is opaque (a few pixels of anti-aliased edges aside).
+    // Windows of other test programs of the run may pass over it for a moment: the screen is read again a few
+    // times before it counts as wrong.
     static void ExpectScreenShowsComposed(HWND wnd, const char* what) {
         RECT rc = {};
         ::GetWindowRect(wnd, &rc);
         raii::SurfaceDc composed = ComposedPicture(wnd);
-        raii::SurfaceDc screen = CaptureScreen(rc);
-        ASSERT_TRUE(composed && screen) << what;
-        int opaque = 0;
-        const int differ =
-            ScreenMismatches(composed.get(), screen.get(), {0, 0, rc.right - rc.left, rc.bottom - rc.top}, &opaque);
+        ASSERT_TRUE(composed) << what;
+        int opaque = 0, differ = 0;
+        raii::SurfaceDc screen;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (attempt) PumpFor(200);
+            screen = CaptureScreen(rc);
+            ASSERT_TRUE(screen) << what;
+            differ = ScreenMismatches(composed.get(), screen.get(), {0, 0, rc.right - rc.left, rc.bottom - rc.top},
+                                      &opaque);
+            if (differ <= opaque / 200) break;
+        }
+        if (differ > opaque / 200) {  // both pictures in the temporary folder, to look at
+            wchar_t temp[MAX_PATH] = {};
+            ::GetTempPathW(MAX_PATH, temp);
+            SaveSurfacePng(composed.get(), std::wstring(temp) + L"screen_test_composed.png");
+            SaveSurfacePng(screen.get(), std::wstring(temp) + L"screen_test_screen.png");
+        }
         EXPECT_GT(opaque, (rc.right - rc.left) * (rc.bottom - rc.top) / 2) << what;
         EXPECT_LE(differ, opaque / 200) << what << ": " << differ << " of " << opaque << " opaque pixels differ";
     }
+    CursorLock lock_;  // screen readers of the run take turns, from before the host shows until it is gone
     raii::Window host;
     HWND button = nullptr;
 };
 
 TEST_F(SkinnedHostTest, MessageBoxOnTheScreenShowsItsComposedPicture) {
-    CursorLock lock;  // screen readers of the run take turns
     bool inspected = false;
     MsgBoxSpy spy(IDNO, [&](CDlgMsgBox& box) {
         ::SetWindowPos(box.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -102,7 +116,6 @@ TEST_F(SkinnedHostTest, MessageBoxOnTheScreenShowsItsComposedPicture) {
 }
 
 TEST_F(SkinnedHostTest, ColourPickerOnTheScreenShowsItsComposedPicture) {
-    CursorLock lock;
     TempDir dir;
     CSqlite db;
     ASSERT_TRUE(db.Open(CopyShipped(dir, L"UserData.db"), L""));
@@ -112,6 +125,7 @@ TEST_F(SkinnedHostTest, ColourPickerOnTheScreenShowsItsComposedPicture) {
     ::GetWindowRect(button, &anchor);
     CDlg::SetAnchor(picker, anchor.left, anchor.top, anchor.right, anchor.bottom);
     picker->noColor_ = true;
+    picker->stayOpen_ = true;  // other test programs of the run may take the activation meanwhile
     ASSERT_TRUE(picker->CreateModeless());
     HWND wnd = picker->Handle();
     picker->RecordColor(0xFFC00000);
