@@ -22,7 +22,8 @@ GLYPHS = {
 
 
 def bubble(size, glyph):
-    """A round speech bubble with a tail at the lower left and a white glyph in its middle."""
+    """A round speech bubble with a tail at the lower left and its glyph cut out of the middle: the library
+    tints every opaque pixel of the picture, so the glyph shows the ground through the bubble."""
     s = size / 32.0
     cx, cy, r = 16 * s, 14 * s, 12.5 * s
     rows = GLYPHS[glyph]
@@ -40,7 +41,7 @@ def bubble(size, glyph):
             return CLEAR
         gx, gy = (x - gx0) // cell, (y - gy0) // cell
         if 0 <= gy < 7 and 0 <= gx < 5 and x >= gx0 and y >= gy0 and rows[gy][gx] == "#":
-            return WHITE
+            return CLEAR
         return RED
 
     return pixel

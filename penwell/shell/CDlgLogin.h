@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "Dialog.h"
+#include "CDlg.h"
 
-class CDlgLogin : public classlib::Dialog {
+class CDlgLogin : public CDlg {
 public:
     static const UINT IDD = 127;
     static const UINT kAvatarButton = 1000;
@@ -48,6 +48,7 @@ protected:
 private:
     HWND Item(UINT id) const { return ::GetDlgItem(Handle(), static_cast<int>(id)); }
     void SkinControls();
+    void SquareAvatarButton();
     void LoadAvatar();
     void LoadRememberedPassword();
     bool AskForFirstBook();

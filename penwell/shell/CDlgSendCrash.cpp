@@ -37,6 +37,7 @@ std::wstring CDlgSendCrash::SelectParameters(const std::wstring& dumpPath) {
 }
 
 bool CDlgSendCrash::OnInitDialog() {
+    CDlg::OnInitDialog();
     HWND edit = ::GetDlgItem(Handle(), kAddressEdit);
     TCtrlUnline(edit, g_AppColor, 1, 0, 1, 103);
     ::SetWindowTextW(edit, kCrashReportAddress);
@@ -54,7 +55,7 @@ bool CDlgSendCrash::OnCommand(UINT id, UINT code, HWND control) {
         OnShowReportFile();
         return true;
     }
-    return classlib::Dialog::OnCommand(id, code, control);
+    return CDlg::OnCommand(id, code, control);
 }
 
 void CDlgSendCrash::OnShowReportFile() {
