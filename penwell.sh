@@ -4,7 +4,12 @@
 #   ./penwell.sh test [ctest args]   build and run the tests
 #   ./penwell.sh build [x86_64|i686] build one architecture
 #   ./penwell.sh shot FILE           PNG screenshot of the display Penwell runs on
+#   ./penwell.sh pageshot FILE [BOOK] PNG screenshot of the page window over a demo book (or an unencrypted BOOK)
+#   ./penwell.sh shots DIR           PNG screenshots on a display of its own: the program's login at start
+#                                    (login-start.png), and from the screen tests the login, the message box
+#                                    and the colour picker over a skinned window (login, msgbox, colorsel.png)
 #   ./penwell.sh bench               build and run the benchmarks
+#   ./penwell.sh fuzz [args]         build and run the fuzz program (100,000 inputs a reader)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -207,6 +212,68 @@ cmd_shot() {
   import -display "$disp" -window root "$file"
 }
 
+# The page window alone on a display of its own, over a demo book or a given unencrypted book.
+cmd_pageshot() {
+  local file=${1:?usage: penwell.sh pageshot FILE [BOOK]}
+  shift
+  case "$file" in /*) ;; *) file="$PWD/$file";; esac
+  local args=()
+  if [ $# -gt 0 ]; then
+    local book=$1
+    case "$book" in /*) ;; *) book="$PWD/$book";; esac
+    args+=("$(winepath_of "$book")")
+  fi
+  setup
+  build x86_64
+  start_xvfb
+  start_wineserver
+  trap 'stop_wineserver; stop_xvfb' EXIT
+  local pid
+  (cd "$ROOT/build/x86_64/bin" && LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 exec "$WINE64" page_demo.exe "${args[@]}") &
+  pid=$!
+  sleep "${PENWELL_SHOT_DELAY:-8}"
+  import -display "$DISPLAY" -window root "$file"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  say "page window captured in $file"
+}
+
+# The real program from a copy of the program folder, with a data folder holding one book, up to its login.
+shot_program_login() {
+  local out=$1 work=$ROOT/build/shots-program
+  rm -rf "$work"
+  mkdir -p "$work/program" "$work/data"
+  local bin=$ROOT/build/x86_64/bin f
+  for f in Penwell.exe Vantle.dll DiaryData.db SysData.db UserData.db; do cp "$bin/$f" "$work/program/"; done
+  cp "$bin/DiaryData.db" "$work/data/日记本.ddb"
+  printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<Conf><DBDir>%s\\</DBDir><CurDBFile>日记本</CurDBFile></Conf>\r\n' \
+    "$(winepath_of "$work/data")" > "$work/program/conf.xml"
+  (cd "$work/program" && LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 exec "$WINE64" Penwell.exe >/dev/null 2>&1) &
+  local pid=$!
+  sleep "${PENWELL_SHOT_WAIT:-6}"
+  import -display "$DISPLAY" -window root "$out" || say "no screenshot of the login"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+cmd_shots() {
+  local dir=${1:?usage: penwell.sh shots DIR}
+  mkdir -p "$dir"
+  dir=$(cd "$dir" && pwd)
+  setup
+  build x86_64
+  ensure_display
+  start_wineserver
+  trap 'stop_wineserver; stop_xvfb' EXIT
+  shot_program_login "$dir/login-start.png"
+  cd "$ROOT/build/x86_64/bin"
+  export PENWELL_SHOT_DIR
+  PENWELL_SHOT_DIR=$(winepath_of "$dir")
+  LANG=zh_CN.UTF-8 "$WINE64" test_shell.exe --gtest_filter='LoginTest.ShownLogin*' || say "the login's screen test failed"
+  LANG=zh_CN.UTF-8 "$WINE64" test_dialogs.exe --gtest_filter='SkinnedHostTest.*' || say "the dialogs' screen tests failed"
+  ls -l "$dir"/*.png >&2
+}
+
 cmd_bench() {
   setup
   build x86_64
@@ -216,12 +283,24 @@ cmd_bench() {
   LANG=zh_CN.UTF-8 "$WINE64" penwell_bench.exe "$@"
 }
 
+cmd_fuzz() {
+  setup
+  build x86_64
+  ensure_display
+  trap 'stop_xvfb' EXIT
+  cd "$ROOT/build/x86_64/fuzz"
+  LANG=zh_CN.UTF-8 "$WINE64" penwell_fuzz.exe "$@"
+}
+
 case "${1:-}" in
   run) shift; cmd_run "$@";;
   test) shift; cmd_test "$@";;
   build) shift; setup; build "${1:-x86_64}";;
   shot) shift; cmd_shot "$@";;
+  pageshot) shift; cmd_pageshot "$@";;
+  shots) shift; cmd_shots "$@";;
   bench) shift; cmd_bench "$@";;
+  fuzz) shift; cmd_fuzz "$@";;
   setup) setup;;
-  *) echo "usage: $0 run|test [ctest args]|build [x86_64|i686]|shot FILE|bench" >&2; exit 2;;
+  *) echo "usage: $0 run|test [ctest args]|build [x86_64|i686]|shot FILE|shots DIR|pageshot FILE [BOOK]|bench|fuzz" >&2; exit 2;;
 esac

@@ -35,7 +35,8 @@ void MoveQuietly(HWND wnd, const RECT& r) {
 
 }  // namespace
 
-CDlg::CDlg(UINT templateId, HWND owner) : classlib::Dialog(templateId, owner), ownerWnd_(owner), notify_(owner) {}
+CDlg::CDlg(UINT templateId, HWND owner, HINSTANCE module)
+    : classlib::Dialog(templateId, owner, module), ownerWnd_(owner), notify_(owner) {}
 
 CDlg::~CDlg() {
     popups_.clear();

@@ -23,7 +23,8 @@ using AttachedPopupMap = std::map<HWND, AttachedPopup>;
 
 class CDlg : public classlib::Dialog {
 public:
-    CDlg(UINT templateId, HWND owner);
+    // module: where the template lies (null: the program's own module).
+    CDlg(UINT templateId, HWND owner, HINSTANCE module = nullptr);
     ~CDlg() override;
 
     // Operations on child controls and other dialogs.

@@ -32,7 +32,13 @@ bool CDlgMenu::OnInitDialog() {
         ::GetCursorPos(&p);
         SetAnchor(this, p.x, p.y - 14, p.x + 5, p.y);
     }
-    TCtrlBkColor(Handle(), 0x00FFFFFF, 1);  // only the balloon shows
+    // Only the balloon shows: a pop-up menu's transparent ground needs per-pixel alpha on the screen, which a
+    // layered window gets from the compositor's layered update.
+    if (!TIsChildWnd(Handle())) {
+        const LONG_PTR ex = ::GetWindowLongPtrW(Handle(), GWL_EXSTYLE);
+        if (!(ex & WS_EX_LAYERED)) ::SetWindowLongPtrW(Handle(), GWL_EXSTYLE, ex | WS_EX_LAYERED);
+    }
+    TCtrlBkColor(Handle(), 0x00FFFFFF, 1);
     return true;
 }
 
@@ -74,7 +80,9 @@ void CDlgMenu::OnActivate(UINT state, HWND other, BOOL minimised) {
 }
 
 void CDlgMenu::OnCancel() {
-    // The cancel processing may destroy the window, and with it this object: only the handle is used after.
+    // The dialog class's cancel processing only hides a modeless window; the menu closes for good. A
+    // subclass's cancel processing may already have destroyed it, and with it this object: only the handle
+    // is used after.
     HWND self = Handle();
     CDlg::OnCancel();
     if (::IsWindow(self)) ::DestroyWindow(self);

@@ -1,6 +1,9 @@
 """Icons of the program's dialogs, drawn as RGBA PNG pictures with the standard library only."""
+import argparse
+import os
 
-from png_encode import encode_png, write_pictures_main
+from png_encode import encode_png, write_changed
+from toolbar_images import toolbar_pictures
 
 RED = (0xE0, 0x3C, 0x31, 255)
 WHITE = (255, 255, 255, 255)
@@ -19,7 +22,8 @@ GLYPHS = {
 
 
 def bubble(size, glyph):
-    """A round speech bubble with a tail at the lower left and a white glyph in its middle."""
+    """A round speech bubble with a tail at the lower left and its glyph cut out of the middle: the library
+    tints every opaque pixel of the picture, so the glyph shows the ground through the bubble."""
     s = size / 32.0
     cx, cy, r = 16 * s, 14 * s, 12.5 * s
     rows = GLYPHS[glyph]
@@ -37,7 +41,7 @@ def bubble(size, glyph):
             return CLEAR
         gx, gy = (x - gx0) // cell, (y - gy0) // cell
         if 0 <= gy < 7 and 0 <= gx < 5 and x >= gx0 and y >= gy0 and rows[gy][gx] == "#":
-            return WHITE
+            return CLEAR
         return RED
 
     return pixel
@@ -81,5 +85,16 @@ def pictures():
     }
 
 
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    drawn = pictures()
+    drawn.update(toolbar_pictures())
+    write_changed(args.out, drawn)
+    with open(os.path.join(args.out, "stamp"), "w") as f:
+        f.write("ok\n")
+
+
 if __name__ == "__main__":
-    write_pictures_main(pictures)
+    main()

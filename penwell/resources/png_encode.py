@@ -1,6 +1,4 @@
 """PNG bytes of a picture drawn pixel by pixel, with the standard library only."""
-import argparse
-import os
 import struct
 import zlib
 
@@ -22,11 +20,12 @@ def encode_png(width, height, pixel, alpha=False):
             _chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + _chunk(b"IEND", b""))
 
 
-def write_pictures(out, pictures):
-    """Writes name -> bytes into the folder, leaving unchanged files alone (their times stay), then a stamp."""
-    os.makedirs(out, exist_ok=True)
+def write_changed(folder, pictures):
+    """Writes each (file name -> bytes) into the folder, leaving files that already hold those bytes alone."""
+    import os
+    os.makedirs(folder, exist_ok=True)
     for name, data in pictures.items():
-        path = os.path.join(out, name)
+        path = os.path.join(folder, name)
         old = None
         if os.path.exists(path):
             with open(path, "rb") as f:
@@ -34,12 +33,3 @@ def write_pictures(out, pictures):
         if old != data:
             with open(path, "wb") as f:
                 f.write(data)
-    with open(os.path.join(out, "stamp"), "w") as f:
-        f.write("ok\n")
-
-
-def write_pictures_main(pictures):
-    """The scripts' command line: --out FOLDER, into which pictures() is written."""
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--out", required=True)
-    write_pictures(parser.parse_args().out, pictures())

@@ -1,9 +1,11 @@
 """Glyphs of the settings page, the data-folder dialog and the avatar editor, and the editor's two
 hand pointers, drawn with the standard library only. The glyphs are black on clear: the library tints them."""
+import argparse
 import math
+import os
 import struct
 
-from png_encode import encode_png, write_pictures_main
+from png_encode import encode_png, write_changed
 
 INK = (0, 0, 0, 255)
 CLEAR = (0, 0, 0, 0)
@@ -25,34 +27,10 @@ def gear(x, y, s):  # 137: system settings
     return INK if d <= s * 0.36 or tooth else CLEAR
 
 
-def brush(x, y, s):  # 142: change a colour, a filled drop
-    c = (s - 1) / 2.0
-    dx, dy = x - c, y - c * 1.2
-    if math.hypot(dx, dy) <= s * 0.3:
-        return INK
-    # The drop's point above the disc.
-    top = s * 0.08
-    if top <= y <= c * 1.2 and abs(dx) <= (y - top) * 0.45:
-        return INK
-    return CLEAR
-
-
 def folder(x, y, s):  # 151: a folder
     if s * 0.12 <= x <= s * 0.45 and s * 0.15 <= y <= s * 0.3:
         return INK
     if s * 0.08 <= x <= s * 0.92 and s * 0.28 <= y <= s * 0.85:
-        return INK
-    return CLEAR
-
-
-def pen(x, y, s):  # 169: editing settings, a slanted pen
-    # Distance from the diagonal from the lower left to the upper right.
-    u = (x - y) / math.sqrt(2)  # across the pen
-    v = (x + y) / math.sqrt(2)  # along the pen
-    length = s * math.sqrt(2)
-    if abs(u - 0) <= s * 0.09 and length * 0.3 <= v <= length * 0.85:
-        return INK
-    if length * 0.18 <= v < length * 0.3 and abs(u) <= (v - length * 0.18) * 0.75:
         return INK
     return CLEAR
 
@@ -129,9 +107,7 @@ def pictures():
     """File name -> bytes."""
     return {
         "set_137.png": png(14, gear),
-        "set_142.png": png(14, brush),
         "set_151.png": png(14, folder),
-        "set_169.png": png(24, pen),
         "set_179.png": png(18, minus),
         "set_180.png": png(18, turn(False)),
         "set_181.png": png(18, turn(True)),
@@ -140,5 +116,14 @@ def pictures():
     }
 
 
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--out", required=True)
+    out = parser.parse_args().out
+    write_changed(out, pictures())
+    with open(os.path.join(out, "stamp"), "w") as f:
+        f.write("ok\n")
+
+
 if __name__ == "__main__":
-    write_pictures_main(pictures)
+    main()

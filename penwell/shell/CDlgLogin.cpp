@@ -2,6 +2,7 @@
 #include "CDlgLogin.h"
 
 #include "AppFiles.h"
+#include "CDlgGuide.h"
 #include "CDlgLoginImageSet.h"
 #include "ConfFile.h"
 #include "Connections.h"
@@ -20,7 +21,8 @@
 
 namespace {
 
-CDlgLogin::NewBookHook g_newBookHook;
+// The new-book button and the no-book question run the new-book dialog.
+CDlgLogin::NewBookHook g_newBookHook = RunNewBookDialog;
 
 const wchar_t kNoBookQuestion[] = L"还未创建日记本，是否创建建日记本？";
 const wchar_t kCaption[] = L"Penwell";
@@ -55,16 +57,17 @@ bool SaveResourcePng(HINSTANCE module, UINT id, const std::wstring& path) {
 }  // namespace
 
 CDlgLogin::CDlgLogin(HWND owner, HINSTANCE module)
-    : classlib::Dialog(IDD, owner, module), module_(module ? module : ::GetModuleHandleW(nullptr)) {}
+    : CDlg(IDD, owner, module), module_(module ? module : ::GetModuleHandleW(nullptr)) {}
 
 CDlgLogin::~CDlgLogin() = default;
 
 void CDlgLogin::SetNewBookHook(NewBookHook hook) { g_newBookHook = std::move(hook); }
 
 bool CDlgLogin::OnInitDialog() {
-    TCtrlBkColor(Handle(), 0xFFF7FBFB, 1);
+    CDlg::OnInitDialog();         // the white skinned ground
     TSubWndAddType(Handle(), 4);  // drop shadow
     SkinControls();
+    SquareAvatarButton();
     // The new-book button one pixel higher, same size.
     HWND newBook = Item(kNewBookButton);
     RECT rc = {};
@@ -93,6 +96,18 @@ void CDlgLogin::SkinControls() {
     TCtrlUnline(password, g_AppColor, 1, 0, 1, 103);
     HWND edit = ::GetWindow(Item(kBookList), GW_CHILD);
     if (edit) TCtrlImage(edit, module_, 168, 12, -3, 4, 5, g_AppColor);
+}
+
+void CDlgLogin::SquareAvatarButton() {
+    // The round picture fills the circle inscribed in the button: the button becomes a square of its
+    // smaller side at the same centre, whatever the template font makes of its dialog units.
+    HWND button = Item(kAvatarButton);
+    RECT rc = {};
+    if (!button || !::GetWindowRect(button, &rc)) return;
+    ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&rc), 2);
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top, side = w < h ? w : h;
+    ::SetWindowPos(button, nullptr, rc.left + (w - side) / 2, rc.top + (h - side) / 2, side, side,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDlgLogin::LoadAvatar() {
@@ -198,7 +213,7 @@ bool CDlgLogin::OnCommand(UINT id, UINT code, HWND control) {
         OnAvatar();
         return true;
     }
-    return classlib::Dialog::OnCommand(id, code, control);
+    return CDlg::OnCommand(id, code, control);
 }
 
 bool CDlgLogin::OnTimer(UINT_PTR id) {
@@ -210,8 +225,8 @@ bool CDlgLogin::OnTimer(UINT_PTR id) {
 
 LRESULT CDlgLogin::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCHITTEST) {
-        LRESULT hit = classlib::Window::WindowProc(msg, wParam, lParam);
+        LRESULT hit = CDlg::WindowProc(msg, wParam, lParam);
         return hit == HTCLIENT ? HTCAPTION : hit;
     }
-    return classlib::Dialog::WindowProc(msg, wParam, lParam);
+    return CDlg::WindowProc(msg, wParam, lParam);
 }

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "Dialog.h"
+#include "CDlg.h"
 
-class CDlgLogin : public classlib::Dialog {
+class CDlgLogin : public CDlg {
 public:
     static const UINT IDD = 127;
     static const UINT kAvatarButton = 1000;
@@ -30,8 +30,8 @@ public:
     // text, else the first entry).
     void FillBookList(const std::wstring& preferred);
 
-    // The new-book dialog until it exists: a hook that gets the owner and returns the new book's
-    // name, or "" when none was made. Without a hook the new-book button stays disabled.
+    // What the new-book button runs (the new-book dialog unless a test set another): gets the owner and
+    // returns the new book's name, or "" when none was made. Without a hook the new-book button stays disabled.
     using NewBookHook = std::function<std::wstring(HWND owner)>;
     static void SetNewBookHook(NewBookHook hook);
 
@@ -48,6 +48,7 @@ protected:
 private:
     HWND Item(UINT id) const { return ::GetDlgItem(Handle(), static_cast<int>(id)); }
     void SkinControls();
+    void SquareAvatarButton();
     void LoadAvatar();
     void LoadRememberedPassword();
     bool AskForFirstBook();

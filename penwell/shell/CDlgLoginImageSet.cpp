@@ -314,11 +314,6 @@ void CDlgLoginImageSet::ChoosePicture() {
     TDoInvalidateAndPaint(Handle(), 0, 0, 0, 0);
 }
 
-void CDlgLoginImageSet::Finish(INT_PTR code) {
-    endCode_ = code;
-    EndModal(code);
-}
-
 bool CDlgLoginImageSet::StoreSquare(Gdiplus::Bitmap& picture, const RECT& source) {
     Bitmap square(kCrop, kCrop, PixelFormat32bppARGB);
     if (square.GetLastStatus() != Gdiplus::Ok) return false;
@@ -347,20 +342,20 @@ void CDlgLoginImageSet::OnOK() {
     }
     const AvatarSquare place = Square(*picture);
     if (::IsRectEmpty(&place.source)) {
-        Finish(IDOK);
+        EndModal(IDOK);
         return;
     }
     if (StoreSquare(*picture, place.source)) {
-        Finish(IDOK);
+        EndModal(IDOK);
         return;
     }
     // The login shows only what is stored: a picture that did not reach the database is not handed back.
     g_Log.Write(TLog::Error, L"login picture not stored");
     ShowMsgBox(L"保存头像失败，头像未更改！", kCaption, Handle(), kMsgBoxIconInfo);
-    Finish(IDCANCEL);
+    EndModal(IDCANCEL);
 }
 
-void CDlgLoginImageSet::OnCancel() { Finish(IDCANCEL); }
+void CDlgLoginImageSet::OnCancel() { EndModal(IDCANCEL); }
 
 bool CDlgLoginImageSet::OnCommand(UINT id, UINT code, HWND control) {
     if (code == BN_CLICKED) {

@@ -33,8 +33,6 @@ public:
 
     // After OK: the stored 400 x 400 PNG; otherwise the picture being edited.
     const std::wstring& GetResultPath() const { return path_; }
-    // The code the dialog ended with (IDOK, IDCANCEL), 0 while it runs.
-    INT_PTR EndCode() const { return endCode_; }
     int Angle() const { return angle_; }
     POINT Offset() const { return {offsetX_, offsetY_}; }
     int SliderPosition() const;
@@ -66,7 +64,6 @@ private:
     void SliderMoved();
     void ChoosePicture();
     void RepaintSquare();
-    void Finish(INT_PTR code);
     bool StoreSquare(Gdiplus::Bitmap& picture, const RECT& source);
 
     std::wstring path_;
@@ -77,5 +74,4 @@ private:
     raii::Icon hoverCursor_;
     raii::Icon dragCursor_;
     std::unique_ptr<TurnedCache> cache_;
-    INT_PTR endCode_ = 0;
 };

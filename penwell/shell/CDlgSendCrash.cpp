@@ -17,6 +17,7 @@ std::wstring CDlgSendCrash::ExplorerPath() { return ::ExplorerPath(); }
 std::wstring CDlgSendCrash::SelectParameters(const std::wstring& dumpPath) { return ExplorerSelectParameters(dumpPath); }
 
 bool CDlgSendCrash::OnInitDialog() {
+    CDlg::OnInitDialog();
     HWND edit = ::GetDlgItem(Handle(), kAddressEdit);
     TCtrlUnline(edit, g_AppColor, 1, 0, 1, 103);
     ::SetWindowTextW(edit, kCrashReportAddress);
@@ -34,7 +35,7 @@ bool CDlgSendCrash::OnCommand(UINT id, UINT code, HWND control) {
         OnShowReportFile();
         return true;
     }
-    return classlib::Dialog::OnCommand(id, code, control);
+    return CDlg::OnCommand(id, code, control);
 }
 
 void CDlgSendCrash::OnShowReportFile() { ShowInExplorer(dumpPath_, nullptr, SW_SHOWDEFAULT); }

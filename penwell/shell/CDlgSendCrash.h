@@ -4,19 +4,19 @@
 
 #include <string>
 
-#include "Dialog.h"
+#include "CDlg.h"
 #include "ExplorerLaunch.h"
 
 // The address that crash reports go to: a setting of the build.
 extern const wchar_t kCrashReportAddress[];
 
-class CDlgSendCrash : public classlib::Dialog {
+class CDlgSendCrash : public CDlg {
 public:
     static const UINT IDD = 103;
     static const UINT kAddressEdit = 1010;
     static const UINT kShowReportButton = 1000;
 
-    explicit CDlgSendCrash(const std::wstring& dumpPath) : classlib::Dialog(IDD, nullptr), dumpPath_(dumpPath) {}
+    explicit CDlgSendCrash(const std::wstring& dumpPath) : CDlg(IDD, nullptr), dumpPath_(dumpPath) {}
 
     // Starts a program with parameters (null: the shell's "open"); for tests, so that no explorer starts.
     // The launcher is the one of every explorer start (ExplorerLaunch.h).

@@ -66,7 +66,8 @@ bool CDlgSet::Create(HWND parent) {
 }
 
 bool CDlgSet::OnInitDialog() {
-    CDlg::OnInitDialog();
+    // The base's answer: a page made as the host's attached pop-up takes no focus.
+    const bool focus = CDlg::OnInitDialog();
     SkinControls();
     CSqlite& db = GetUserDataDb();
     SetItemCheck(Handle(), kClickCreateCheck, _wtoi(SysConfGet(db, db::key::kClickCreateRichEdit, Handle()).c_str()) != 0);
@@ -91,7 +92,7 @@ bool CDlgSet::OnInitDialog() {
         if (HWND edit = ::GetWindow(Item(id), GW_CHILD)) ::SendMessageW(edit, EM_SETREADONLY, TRUE, 0);
     ::SendMessageW(Item(kUiFontList), CB_SETDROPPEDWIDTH, 200, 0);
     SetItemTip(Handle(), kChangeFolderButton, L"可以更改为备份的数据文件");
-    return true;
+    return focus;
 }
 
 void CDlgSet::SkinControls() {

@@ -29,6 +29,20 @@ void OpenReadable(CSqlite& db, const std::wstring& path) {
     db.Close();
 }
 
+bool g_DiaryDbDamaged = false;
+
+// A book that opened with its password is whole when its file is a whole number of pages and its
+// tables and indexes check out: a truncated or partly overwritten book is refused at login, before
+// anything is written to it.
+bool BookIsWhole(CSqlite& book) {
+    std::wstring pageSize, check;
+    if (!QueryValue(book, {L"PRAGMA page_size", {}}, pageSize, nullptr, false)) return false;
+    const long long page = _wtoi64(pageSize.c_str());
+    const long long size = FileSize(book.GetPath());
+    if (page <= 0 || size <= 0 || size % page != 0) return false;
+    return QueryValue(book, {L"PRAGMA quick_check", {}}, check, nullptr, false) && check == L"ok";
+}
+
 bool SamePath(const std::wstring& a, const std::wstring& b) {
     return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
                                   TRUE) == CSTR_EQUAL;
@@ -66,15 +80,36 @@ CSqlite& OpenDiaryDb(const std::wstring& path, const std::wstring& password) {
     if (g_DiaryDb.IsOpen() && SamePath(path, g_DiaryDb.GetPath()) && !newPassword) return g_DiaryDb;
     if (g_DiaryDb.IsOpen()) g_DiaryDb.Close();
     std::wstring key = password.empty() ? g_DiaryDbPassword : password;
-    if (OpenAndCheckDiaryDb(path, key) && newPassword) {
-        Wipe(g_DiaryDbPassword);
-        g_DiaryDbPassword = key;
+    g_DiaryDbDamaged = false;
+    bool corrupt = false;
+    if (OpenAndCheckDiaryDb(path, key, &corrupt)) {
+        if (!BookIsWhole(g_DiaryDb)) {
+            g_Log.Write(TLog::Error, L"book file is damaged: %s", path.c_str());
+            g_DiaryDb.Close();
+            g_DiaryDbDamaged = true;
+        } else if (newPassword) {
+            Wipe(g_DiaryDbPassword);
+            g_DiaryDbPassword = key;
+        }
+    } else if (corrupt || FileSize(path) <= 0 || FileSize(path) % kBookPageSize != 0) {
+        // No password reads a file that is not a whole number of pages: it is damaged, not locked.
+        g_Log.Write(TLog::Error, L"book file is damaged: %s", path.c_str());
+        g_DiaryDbDamaged = true;
     }
     Wipe(key);
     return g_DiaryDb;
 }
 
-void CloseDiaryDb() { g_DiaryDb.Close(); }
+bool DiaryDbFoundDamaged() { return g_DiaryDbDamaged; }
+
+void CloseDiaryDb() {
+    // The book is opened again with the key it had last, also after a change of its password.
+    if (g_DiaryDb.IsOpen() && g_DiaryDb.HeldKey() != g_DiaryDbPassword) {
+        Wipe(g_DiaryDbPassword);
+        g_DiaryDbPassword = g_DiaryDb.HeldKey();
+    }
+    g_DiaryDb.Close();
+}
 
 void SetKeptBookPassword(const std::wstring& password) {
     Wipe(g_DiaryDbPassword);

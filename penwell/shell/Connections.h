@@ -20,8 +20,11 @@ CSqlite& GetSysDataDb();
 // Any other path closes the open book and opens that one; an empty password means the one the book
 // was last opened with. A password is kept only once it opened the book. Callers test the handle:
 // a wrong password leaves it closed.
+// A book that opened with its password but is truncated or damaged is closed again and refused.
 CSqlite& OpenDiaryDb(const std::wstring& path, const std::wstring& password);
-// Closes the open book (before its file is deleted or renamed); its path and password are kept.
+// Whether the last OpenDiaryDb that opened a file refused it as damaged (rather than for its password).
+bool DiaryDbFoundDamaged();
+// Closes the open book (before its file is deleted or renamed); its path and its current password are kept.
 void CloseDiaryDb();
 // Replaces the kept book password after the open book's key was changed to it (the empty password
 // too, which OpenDiaryDb cannot take: there it means "the kept one"); the old one is wiped.

@@ -6,14 +6,10 @@
 #include <algorithm>
 
 #include "AppFiles.h"
+#include "BookNames.h"
 #include "FileUtils.h"
 
 namespace {
-
-bool SameText(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
-}
 
 std::wstring WithBackslash(std::wstring folder) {
     if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
@@ -29,7 +25,7 @@ std::vector<std::wstring> ListBookNames(const std::wstring& dataFolder) {
     ListFiles(WithBackslash(dataFolder), L"*.ddb", files);
     for (const std::wstring& path : files) {
         // "*.ddb" also matches longer extensions through short names ("x.ddbak"): only ".ddb" counts.
-        if (!SameText(GetFileExt(path), L".ddb")) continue;
+        if (!SameTextIgnoringCase(GetFileExt(path), L".ddb")) continue;
         const size_t slash = path.find_last_of(L"\\/");
         std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
         name = name.substr(0, name.find_last_of(L'.'));
@@ -46,7 +42,7 @@ int PreselectBook(const std::vector<std::wstring>& names, const std::wstring& re
     if (names.empty()) return -1;
     if (!remembered.empty())
         for (size_t i = 0; i < names.size(); ++i)
-            if (SameText(names[i], remembered)) return static_cast<int>(i);
+            if (SameTextIgnoringCase(names[i], remembered)) return static_cast<int>(i);
     return 0;
 }
 
@@ -56,10 +52,4 @@ std::wstring BookFilePath(const std::wstring& dataFolder, const std::wstring& na
     return WithBackslash(dataFolder) + name + L".ddb";
 }
 
-std::wstring TrimPassword(const std::wstring& text) {
-    const wchar_t* blanks = L" \t\r\n\v\f\x3000";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::wstring::npos) return std::wstring();
-    const size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
+std::wstring TrimPassword(const std::wstring& text) { return TrimBlanks(text); }

@@ -10,7 +10,9 @@
 #include "AppInstance.h"
 #include "CDlgColorSel.h"
 #include "CDlgDBFile.h"
+#include "CDlgDiary.h"
 #include "CDlgLogin.h"
+#include "CurrentBook.h"
 #include "Connections.h"
 #include "DataFolderChoice.h"
 #include "CrashHelper.h"
@@ -18,6 +20,7 @@
 #include "FileIo.h"
 #include "Log.h"
 #include "MsgBox.h"
+#include "PagesUserDb.h"
 #include "ProgramFolders.h"
 #include "StopHooks.h"
 #include "ThemeSettings.h"
@@ -97,6 +100,7 @@ bool CPenwellApp::EnsureDataFolder() {
 bool CPenwellApp::OpenUserDatabase() {
     if (GetUserDataDb().IsOpen()) {
         CDlgColorSel::SetHistoryDb(&GetUserDataDb());  // the colour picker keeps its history there
+        SetPagesUserDb(&GetUserDataDb());              // the page windows' settings and paragraph icons
         return true;
     }
     const bool hasTemplate = FileExists(GetProgramFolder() + L"UserData.db");
@@ -126,9 +130,31 @@ bool CPenwellApp::CreateMainWindow() {
 
 HWND CPenwellApp::MainWindowHandle() const { return main_ ? main_->Handle() : nullptr; }
 
+bool CPenwellApp::CreatePageWindow() {
+    PageStores stores;
+    stores.book = &OpenDiaryDb(L"", L"");
+    stores.user = &GetUserDataDb();
+    stores.tempFolder = GetProgramFolder() + kTempFolderName;
+    stores.templateIdt = GetDefaultTmpIdt();
+    stores.resources = Instance();
+    diary_.reset(new CDlgDiary(stores));
+    if (!diary_->CreateAndShow()) {
+        diary_.reset();
+        return false;
+    }
+    // Quit and the session's end save the box being edited while its windows still exist.
+    diaryStopHook_ = AddStopHook([this] {
+        if (diary_) diary_->EndActiveEdit();
+    });
+    return true;
+}
+
 void CPenwellApp::StopProgram() {
     // Before teardown: the box being edited saves its text while its windows still exist.
     RunStopHooks();
+    if (diaryStopHook_) RemoveStopHook(diaryStopHook_);
+    diaryStopHook_ = 0;
+    diary_.reset();
     SetMainWindow(nullptr);
     if (main_) main_->Destroy();
     main_.reset();
@@ -166,6 +192,10 @@ BOOL CPenwellApp::InitInstance() {
     LoadAppSettings();
     if (!LoginAndUpgrade()) return FALSE;
     if (!CreateMainWindow()) return FALSE;
+    if (!CreatePageWindow()) {
+        StopProgram();
+        return FALSE;
+    }
     HACCEL accelerators = ::LoadAcceleratorsW(Instance(), MAKEINTRESOURCEW(kAcceleratorTable));
     RunMessageLoop(main_->Handle(), accelerators);
     StopProgram();

@@ -8,6 +8,7 @@
 #include "Window.h"
 
 class CCrashHelper;
+class CDlgDiary;
 class CDlgLogin;
 
 // The main window until the tray window exists: a one-pixel tool window off screen, "WndPenwell" / "Orvane".
@@ -40,6 +41,9 @@ public:
     // The main window stand-in, made the application's main window; false when it cannot be made.
     bool CreateMainWindow();
     HWND MainWindowHandle() const;
+    // The diary page window over the open book, held with the main window; its box being edited is
+    // saved by a stop hook. False when the window cannot be made.
+    bool CreatePageWindow();
     // After the loop: the stop hooks run first (unsaved text is saved), then the windows go.
     void StopProgram();
 
@@ -51,6 +55,8 @@ private:
     std::unique_ptr<CCrashHelper> crash_;
     std::unique_ptr<CDlgLogin> login_;
     std::unique_ptr<MainWindowStandIn> main_;
+    std::unique_ptr<CDlgDiary> diary_;
+    int diaryStopHook_ = 0;
     bool socketsStarted_ = false;
     bool oleStarted_ = false;
 };

@@ -9,11 +9,11 @@
 #include "MsgBox.h"
 #include "VantleApi.h"
 
-namespace {
-
 void ShowSqlError(HWND owner) {
     ShowMsgBox(L"数据库语句执行失败！", L"", owner, kMsgBoxOk | kMsgBoxIconInfo, false);
 }
+
+namespace {
 
 // The pairs before the first one without a column name.
 SqlPairs UsedPairs(const SqlPairs& pairs) {
@@ -302,4 +302,29 @@ bool SetDbKey(CSqlite& db, const std::wstring& newPassword) {
     if (!db.IsOpen()) return false;
     // From the key the connection holds; a failure leaves the file under that key.
     return db.ChangeKey(L"", newPassword);
+}
+
+bool SetRecordWithBlob(CSqlite& db, const std::wstring& table, const std::wstring& keyColumn,
+                       const std::wstring& keyValue, HWND owner, const SqlPairs& pairs, const std::wstring& blobColumn,
+                       const std::wstring& path) {
+    if (!db.IsOpen()) return false;
+    SqlPairs used = UsedPairs(pairs);
+    std::wstring found;
+    const bool exists = QueryValue(db, SelectByKey(keyColumn, table, keyColumn, keyValue), found, owner, true);
+    // One statement writes the values and the blob: either both are stored or neither is.
+    SqlStatement st;
+    if (exists) {
+        std::wstring set = Assignments(used, L", ", st.values);
+        st.sql = L"update " + table + L" set " + set + (used.empty() ? L"" : L", ") + blobColumn +
+                 L" = :FileData where " + keyColumn + L" = ?";
+        st.values.push_back(keyValue);
+    } else {
+        used.insert(used.begin(), {keyColumn, keyValue});
+        st = InsertStatement(table, used);
+        st.sql.insert(st.sql.find(L") values ("), L", " + blobColumn);
+        st.sql.insert(st.sql.size() - 1, L", :FileData");
+    }
+    if (db.WriteBlobFromFile(st.sql, L":FileData", path, st.values)) return true;
+    ShowSqlError(owner);
+    return false;
 }

@@ -54,7 +54,16 @@ bool SaveWndPosList(CSqlite& db, const std::vector<HWND>& windows, const std::ve
 bool LoadWndPos(CSqlite& db, HWND wnd, const std::wstring& key);
 
 // Opens g_DiaryDb on the book file when closed and proves the password; a wrong one closes it again.
-bool OpenAndCheckDiaryDb(const std::wstring& path, const std::wstring& password);
+// `corrupt` (when given) tells whether the refusal came from a damaged file rather than the password.
+bool OpenAndCheckDiaryDb(const std::wstring& path, const std::wstring& password, bool* corrupt = nullptr);
 // Re-encrypts the connection's file from its current key to a new password; true when it opens with it,
 // and on false the file is still under the current key.
 bool SetDbKey(CSqlite& db, const std::wstring& newPassword);
+
+// The standard database message: "数据库语句执行失败！" with owner as the box's owner.
+void ShowSqlError(HWND owner);
+// Updates the first row whose keyColumn equals keyValue (or inserts one with the key) with the pairs and
+// the file's bytes as blob, in one statement; on failure nothing is written and the message is shown.
+bool SetRecordWithBlob(CSqlite& db, const std::wstring& table, const std::wstring& keyColumn,
+                       const std::wstring& keyValue, HWND owner, const SqlPairs& pairs, const std::wstring& blobColumn,
+                       const std::wstring& path);

@@ -16,6 +16,9 @@ struct SqlStatement {
     SqlValues values;
 };
 
+// The page size of every book (the SQLCipher 4 format): a book file is a whole number of these.
+constexpr long long kBookPageSize = 4096;
+
 class CSqlite {
 public:
     CSqlite();
@@ -42,6 +45,8 @@ public:
     bool CheckKey(const std::wstring& password);
     // Wipes the connection's copy of its password; the connection stays open with its key.
     void WipeHeldKey() { ForgetKey(); }
+    // The password the connection's key was last made from ("" for a plain file); never logged or shown.
+    const std::wstring& HeldKey() const { return key_; }
     // Re-encrypts the file from the key the connection holds (oldPassword, when given, is applied first).
     // True when the file opens with the new password; on false the file is still under the held key.
     bool ChangeKey(const std::wstring& oldPassword, const std::wstring& newPassword);

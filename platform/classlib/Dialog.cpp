@@ -29,6 +29,7 @@ INT_PTR Dialog::RunModal() {
 bool Dialog::CreateModeless() {
     if (Handle()) return false;
     modal_ = false;
+    endCode_ = 0;
     HWND wnd;
     {
         CreationBinding binding(this);
@@ -41,10 +42,12 @@ bool Dialog::CreateModeless() {
 
 void Dialog::EndModal(INT_PTR code) {
     if (!Handle()) return;
-    if (modal_)
+    if (modal_) {
         ::EndDialog(Handle(), code);
-    else
-        ::DestroyWindow(Handle());
+        return;
+    }
+    endCode_ = code;
+    ::ShowWindow(Handle(), SW_HIDE);
 }
 
 bool Dialog::OnCommand(UINT id, UINT code, HWND control) {

@@ -14,10 +14,13 @@ public:
     // Creates the dialog modeless; false when the window could not be made.
     bool CreateModeless();
 
-    // Ends a modal dialog with `code`; a modeless one is destroyed.
+    // Ends a modal dialog with `code`; a modeless one is only hidden, and lives on until it is destroyed
+    // (shown again by its owner, or destroyed by it or by a subclass's own OK or cancel).
     void EndModal(INT_PTR code);
 
     bool IsModal() const { return modal_; }
+    // The code of the last EndModal of a modeless dialog; 0 until one ended it, and again after each creation.
+    INT_PTR EndCode() const { return endCode_; }
     UINT TemplateId() const { return templateId_; }
     HWND Owner() const { return owner_; }
     // A late owner: the parent window given to the next creation of the dialog's window.
@@ -37,6 +40,7 @@ private:
     HWND owner_;
     HINSTANCE module_;
     bool modal_ = false;
+    INT_PTR endCode_ = 0;
 };
 
 }  // namespace classlib

@@ -1,4 +1,4 @@
-// Writes a 32-bit surface as a PNG file, for looking at what a test rendered.
+// Writes a 32-bit premultiplied surface as a PNG file, for pictures that tests save to be looked at.
 #pragma once
 #include <windows.h>
 #include <objidl.h>
@@ -9,7 +9,9 @@
 #include "GdiplusUtils.h"
 #include "Surface.h"
 
-inline bool SaveSurfacePng(HDC surface, const std::wstring& path) {
+namespace surfacepng {
+
+inline bool SavePng(HDC surface, const std::wstring& path) {
     int w = 0, h = 0;
     BYTE* bits = SurfaceBits(surface, &w, &h);
     CLSID png;
@@ -18,3 +20,5 @@ inline bool SaveSurfacePng(HDC surface, const std::wstring& path) {
     Gdiplus::Bitmap flipped(w, h, -w * 4, PixelFormat32bppPARGB, bits + static_cast<size_t>(h - 1) * w * 4);
     return flipped.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
 }
+
+}  // namespace surfacepng

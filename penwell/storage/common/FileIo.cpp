@@ -49,3 +49,13 @@ long long FileSize(const std::wstring& path) {
     if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
     return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
+
+bool WriteResourceFile(void* module, unsigned id, const wchar_t* type, const std::wstring& path) {
+    HMODULE m = static_cast<HMODULE>(module);
+    HRSRC found = ::FindResourceW(m, MAKEINTRESOURCEW(id), type);
+    HGLOBAL data = found ? ::LoadResource(m, found) : nullptr;
+    const void* bytes = data ? ::LockResource(data) : nullptr;
+    const DWORD size = found ? ::SizeofResource(m, found) : 0;
+    if (!bytes || size == 0) return false;
+    return WriteWholeFile(path, bytes, size);
+}

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "BoxWatcher.h"
+#include "CursorLock.h"
+#include "Pixels.h"
+#include "ScreenPicture.h"
 #include "SystemMsgBox.h"
 #include "CDlgLogin.h"
 #include "ConfFile.h"
@@ -17,6 +20,7 @@
 #include "RememberedPassword.h"
 #include "ShellFolders.h"
 #include "SqlFunctions.h"
+#include "VantleApi.h"
 
 namespace {
 
@@ -79,6 +83,8 @@ protected:
     std::unique_ptr<CDlgLogin> dialog_;
 };
 
+bool Black(uint32_t p) { return Red(p) < 0x20 && Green(p) < 0x20 && Blue(p) < 0x20; }
+
 TEST_F(LoginTest, RememberedBookIsPreselectedExactlyElseTheFirstEntry) {
     for (const wchar_t* name : {L"beta", L"Alpha", L"Alphabet", L"日记"}) ASSERT_FALSE(MakeBook(name).empty());
     ASSERT_TRUE(WriteWholeFile(folders_.DataFile(L"old.ddbak"), "x", 1));
@@ -129,7 +135,8 @@ TEST_F(LoginTest, RightPasswordTrimmedLogsInAndIsRememberedThenForgotten) {
     HWND wnd = dialog_->Handle();
     auto boxes = Login(std::wstring(L"  ") + kPassword + L" \t", true);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_FALSE(::IsWindow(wnd)) << "the dialog ended";
+    EXPECT_EQ(IDOK, dialog_->EndCode()) << "the dialog ended with OK";
+    EXPECT_FALSE(::IsWindowVisible(wnd));
     EXPECT_EQ(1, dialog_->LoginFlag());
     EXPECT_TRUE(g_DiaryDb.IsOpen());
     EXPECT_EQ(L"日记本", GetCurrentBook());
@@ -219,6 +226,87 @@ TEST_F(LoginTest, SurfaceDragsTheDialogAndTheAvatarIsTheBuiltInPicture) {
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(avatar, bytes));
     EXPECT_EQ("\x89PNG", bytes.substr(0, 4));
+}
+
+TEST_F(LoginTest, LoginIsAProgramDialogOnAWhiteGround) {
+    ASSERT_TRUE(TSubApp(nullptr));  // skinned as the program skins its windows
+    ASSERT_TRUE(Open());
+    CDlg* base = dialog_.get();
+    EXPECT_TRUE(base->Initialised());
+    EXPECT_TRUE(base->IsOwnWindow(Item(CDlgLogin::kPasswordEdit)));
+    // The dialog base's ground: opaque white between the controls, under the avatar's top corner.
+    raii::SurfaceDc picture = ComposedPicture(dialog_->Handle());
+    RECT avatar = InWindowPicture(dialog_->Handle(), Item(CDlgLogin::kAvatarButton), false);
+    EXPECT_EQ(0xFFFFFFFFu, PixelAt(picture.get(), avatar.left - 3, avatar.top + 2));
+    EXPECT_EQ(avatar.right - avatar.left, avatar.bottom - avatar.top) << "the round avatar in a square";
+}
+
+// The login on the screen under a root that is not layered: the controls' frames (the insets of the password
+// edit and of the book list's edit part) and faces (the gradient of "登录", the check box) show what the
+// compositor made of them, not the black of unpainted frames or the system's own look.
+TEST_F(LoginTest, ShownLoginShowsTheComposedPictureOfItsControls) {
+    CursorLock lock;  // screen readers of the run take turns
+    ASSERT_TRUE(TSubApp(nullptr));
+    ASSERT_TRUE(Open());
+    HWND wnd = dialog_->Handle();
+    ASSERT_FALSE(::GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+    ::SetWindowPos(wnd, HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ::UpdateWindow(wnd);
+    PumpFor(400);
+    RECT rc = {};
+    ::GetWindowRect(wnd, &rc);
+    raii::SurfaceDc composed = ComposedPicture(wnd);
+    raii::SurfaceDc screen = CaptureScreen(rc);
+    SaveScreenshotIfAsked(rc, L"login.png");
+    ASSERT_TRUE(composed && screen);
+
+    HWND password = Item(CDlgLogin::kPasswordEdit);
+    HWND bookEdit = ::GetWindow(Item(CDlgLogin::kBookList), GW_CHILD);
+    ASSERT_TRUE(bookEdit);
+    struct Inset {
+        const char* what;
+        HWND control;
+    } insets[] = {{"password edit", password}, {"book list edit part", bookEdit}};
+    for (const Inset& inset : insets) {
+        const RECT whole = InWindowPicture(wnd, inset.control, false);
+        const RECT client = InWindowPicture(wnd, inset.control, true);
+        ASSERT_GT(client.left - whole.left, 0) << inset.what << ": the image's room on the left";
+        // Every pixel of the frame: what the compositor made of it, on the screen too.
+        int frame = 0, black = 0, differ = 0;
+        for (int y = whole.top; y < whole.bottom; ++y)
+            for (int x = whole.left; x < whole.right; ++x) {
+                POINT pt = {x, y};
+                if (::PtInRect(&client, pt)) continue;
+                ++frame;
+                const uint32_t made = PixelAt(composed.get(), x, y), shown = PixelAt(screen.get(), x, y);
+                if (Black(made)) ++black;
+                if (!NearColour(made, shown)) ++differ;
+            }
+        EXPECT_GT(frame, 0) << inset.what;
+        EXPECT_EQ(0, black) << inset.what << ": the composed frame has no black";
+        EXPECT_EQ(0, differ) << inset.what << ": of " << frame << " frame pixels";
+    }
+
+    // "登录": a gradient in the theme colour, on the screen as composed.
+    const RECT ok = InWindowPicture(wnd, Item(IDOK), false);
+    const int x = ok.left + 6;
+    const uint32_t top = PixelAt(composed.get(), x, ok.top + 2), bottom = PixelAt(composed.get(), x, ok.bottom - 3);
+    EXPECT_EQ(0xFFu, Alpha(top));
+    EXPECT_NE(top & 0xFFFFFF, bottom & 0xFFFFFF) << "a gradient from top to bottom";
+    int count = 0;
+    int differ = ScreenMismatches(composed.get(), screen.get(), ok, &count);
+    EXPECT_EQ(0, differ) << "of " << count << " pixels of the login button";
+    // The check box "记住密码" likewise.
+    differ = ScreenMismatches(composed.get(), screen.get(), InWindowPicture(wnd, Item(CDlgLogin::kRememberCheck), false),
+                              &count);
+    EXPECT_EQ(0, differ) << "of " << count << " pixels of the check box";
+    if (::testing::Test::HasFailure()) {  // both pictures beside each other in the temporary folder, to look at
+        wchar_t temp[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, temp);
+        SaveSurfacePng(composed.get(), std::wstring(temp) + L"login_composed.png");
+        SaveSurfacePng(screen.get(), std::wstring(temp) + L"login_screen.png");
+    }
+    ::ShowWindow(wnd, SW_HIDE);
 }
 
 TEST_F(LoginTest, StoredAvatarIsShown) {

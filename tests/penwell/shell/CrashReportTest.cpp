@@ -132,6 +132,8 @@ TEST(CrashDialogTest, ShowsTheAddressAndSelectsTheDumpInTheExplorerOfTheWindowsF
     CDlgSendCrash dialog(dump);
     ASSERT_TRUE(dialog.CreateModeless());
     HWND wnd = dialog.Handle();
+    const CDlg& base = dialog;
+    EXPECT_TRUE(base.Initialised()) << "the dialog base's initialisation ran";
     wchar_t text[128] = {};
     ::GetDlgItemTextW(wnd, 1010, text, 128);
     EXPECT_STREQ(kCrashReportAddress, text);

@@ -65,7 +65,7 @@ TEST_F(SettingsPageShotTest, RenderedPageShowsItsHeadingsSwatchesAndTexts) {
     raii::SurfaceDc surface(CreateSurfaceDC(nullptr, page.right, page.bottom));
     TPaintHDC(Page(), surface.get(), RECT{}, 0);
     HDC dc = surface.get();
-    ASSERT_TRUE(SaveSurfacePng(dc, ProgramDir() + L"settings_page.png"));
+    ASSERT_TRUE(surfacepng::SavePng(dc, ProgramDir() + L"settings_page.png"));
 
     g_theme = g_AppColor;
     // Each heading: its glyph tinted and its underline in the theme colour, and its text in ink.
@@ -120,7 +120,7 @@ TEST_F(SettingsPageShotTest, RenderedAvatarEditorShowsTheVeiledSquareAndItsContr
     ::GetClientRect(editor.Handle(), &client);
     raii::SurfaceDc surface(CreateSurfaceDC(nullptr, client.right, client.bottom));
     TPaintHDC(editor.Handle(), surface.get(), client, 0);
-    ASSERT_TRUE(SaveSurfacePng(surface.get(), ProgramDir() + L"avatar_editor.png"));
+    ASSERT_TRUE(surfacepng::SavePng(surface.get(), ProgramDir() + L"avatar_editor.png"));
     HDC dc = surface.get();
     EXPECT_EQ(0xFFE05050u, PixelAt(dc, 150, 150));
     // Under the square: white ground and the OK button's gradient.

@@ -1,4 +1,4 @@
-// Dialogs from the test program's template: modal ended by a posted message, modeless destroyed by OK.
+// Dialogs from the test program's template: modal ended by a posted message, modeless hidden by OK and cancel.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -79,19 +79,38 @@ TEST(ClassLibDialog, MissingTemplateFails) {
     EXPECT_EQ(nullptr, modeless.Handle());
 }
 
-TEST(ClassLibDialog, ModelessLivesUntilOkDestroysIt) {
-    TestDialog dlg(IDD_TEST_DIALOG);
-    ASSERT_TRUE(dlg.CreateModeless());
-    HWND wnd = dlg.Handle();
-    EXPECT_EQ(1, dlg.inits);
-    wchar_t cls[16] = {};
-    ::GetClassNameW(wnd, cls, 16);
-    EXPECT_STREQ(L"#32770", cls);
-    EXPECT_EQ(&dlg, classlib::Window::FromHandle(wnd));
-    ::SendMessageW(wnd, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(1, dlg.oks);
-    EXPECT_FALSE(::IsWindow(wnd));
-    EXPECT_EQ(1, dlg.released);
+TEST(ClassLibDialog, ModelessOkAndCancelOnlyHideItUntilItIsDestroyed) {
+    struct Case {
+        WPARAM command;
+        INT_PTR code;
+        int oks;
+    } cases[] = {{IDOK, IDOK, 1}, {IDCANCEL, IDCANCEL, 0}};
+    for (const Case& c : cases) {
+        TestDialog dlg(IDD_TEST_DIALOG);
+        ASSERT_TRUE(dlg.CreateModeless());
+        HWND wnd = dlg.Handle();
+        EXPECT_EQ(1, dlg.inits);
+        wchar_t cls[16] = {};
+        ::GetClassNameW(wnd, cls, 16);
+        EXPECT_STREQ(L"#32770", cls);
+        EXPECT_EQ(&dlg, classlib::Window::FromHandle(wnd));
+        ::ShowWindow(wnd, SW_SHOWNOACTIVATE);
+        EXPECT_EQ(0, dlg.EndCode());
+        ::SendMessageW(wnd, WM_COMMAND, c.command, 0);
+        EXPECT_EQ(c.oks, dlg.oks);
+        EXPECT_TRUE(::IsWindow(wnd)) << c.command;
+        EXPECT_FALSE(::IsWindowVisible(wnd)) << c.command;
+        EXPECT_EQ(c.code, dlg.EndCode());
+        EXPECT_EQ(0, dlg.released) << "still bound to its window";
+        EXPECT_EQ(&dlg, classlib::Window::FromHandle(wnd));
+        // Shown again, it is the same window; destroying it unbinds the object once.
+        ::ShowWindow(wnd, SW_SHOWNOACTIVATE);
+        EXPECT_TRUE(::IsWindowVisible(wnd));
+        EXPECT_TRUE(dlg.Destroy());
+        EXPECT_FALSE(::IsWindow(wnd));
+        EXPECT_EQ(nullptr, dlg.Handle());
+        EXPECT_EQ(1, dlg.released);
+    }
 }
 
 }  // namespace

@@ -19,21 +19,13 @@
 #include "Surface.h"
 #include "TSub.h"
 #include "VantleApi.h"
+#include "WhitePage.h"
 
 namespace editortest {
 
 // A host that paints its client area opaque white (or nothing), so that the editor has a page to sit on.
 inline LRESULT CALLBACK HostProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == TM_PAINTTODC && lParam && ::GetPropW(wnd, L"white")) {
-        auto* request = reinterpret_cast<TPaintRequest*>(lParam);
-        RECT client, met;
-        ::GetClientRect(wnd, &client);
-        if (request->hdc && ::IntersectRect(&met, &client, &request->area)) {
-            ::OffsetRect(&met, -request->area.left, -request->area.top);
-            TGdiPlusFillRectangle(request->hdc, 0xFFFFFFFF, met.left, met.top, met.right, met.bottom);
-        }
-        return TPAINT_CLIENT;
-    }
+    if (msg == TM_PAINTTODC && lParam && ::GetPropW(wnd, L"white")) return PaintClientWhite(wnd, lParam);
     if (msg == WM_NCDESTROY) ::RemovePropW(wnd, L"white");
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }

@@ -148,6 +148,33 @@ void TSubHdc::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
     if (msg == WM_MOUSEACTIVATE || msg == WM_NCACTIVATE ||
         (msg == WM_NCHITTEST && *result >= HTLEFT && *result <= HTBOTTOMRIGHT))
         PresentWhole(hwnd);
+    if (!IsRoot()) CoverSystemPainting(msg);
+}
+
+// A child control under a root that is not layered is also drawn on the screen by its own procedure: its
+// frame (left unpainted, or the system's edges), its face, and its look after a state change, which the
+// control draws at once. The composed picture goes over it again: as it stands after the system's paint
+// messages, rendered anew after the messages that change what the control shows (a button's check is the
+// button skin's, whose state follows the check only after this).
+void TSubHdc::CoverSystemPainting(UINT msg) {
+    if (!::IsWindowVisible(hwnd)) return;
+    switch (msg) {
+    case WM_NCPAINT:
+    case WM_PAINT:
+        PresentWhole(hwnd);
+        break;
+    case WM_SETTEXT:
+    case WM_ENABLE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+    case BM_SETSTATE:
+    case BM_SETSTYLE:
+        TDoInvalidateAndPaint(hwnd, 0, 0, 0, 0);
+        break;
+    default:
+        break;
+    }
 }
 
 // Paints nothing of its own, so it needs no layer surfaces; it paints the window's drawing objects when it

@@ -32,6 +32,7 @@ public:
 
 private:
     bool IsRoot() const;
+    void CoverSystemPainting(UINT msg);
     raii::SurfaceDc surface_;
 };
 

@@ -4,6 +4,7 @@
 #include "AppTheme.h"
 #include "ControlPaint.h"
 #include "TDrawManager.h"
+#include "VantleApi.h"
 #include "WindowObjectMap.h"
 
 namespace {
@@ -100,5 +101,8 @@ void TButton::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
     const StillAttached alive(this);
     TSub::PostDispatch(msg, wParam, lParam, result);
     if (msg == WM_NCDESTROY || !alive() || !::IsWindow(hwnd)) return;
-    if (msg == BM_SETCHECK) SetDrawState(wParam == BST_CHECKED ? static_cast<UINT>(kStateChecked) : 0u);
+    if (msg != BM_SETCHECK) return;
+    SetDrawState(wParam == BST_CHECKED ? static_cast<UINT>(kStateChecked) : 0u);
+    // Under a root that is not layered the control has drawn its own box already: show the skin's again.
+    if (!TIsLayered(hwnd) && TIsChildWnd(hwnd) && ::IsWindowVisible(hwnd)) RepaintWhole(hwnd);
 }

@@ -105,13 +105,11 @@ inline bool WhiteLike(uint32_t p) { return Alpha(p) == 0xFF && Red(p) > 0xC0 && 
 
 }  // namespace controltest
 
-#include <string>
-
 #include "SurfacePng.h"
 
 namespace controltest {
 
 // Writes a surface as a PNG file (for looking at a failing picture).
-inline bool SavePng(HDC surface, const std::wstring& path) { return SaveSurfacePng(surface, path); }
+using surfacepng::SavePng;
 
 }  // namespace controltest
