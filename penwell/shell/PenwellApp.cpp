@@ -12,6 +12,7 @@
 #include "CDlgLogin.h"
 #include "Connections.h"
 #include "CrashHelper.h"
+#include "CWndMain.h"
 #include "DiarySchema.h"
 #include "FileIo.h"
 #include "Log.h"
@@ -41,21 +42,6 @@ std::wstring WithBackslash(std::wstring folder) {
 }
 
 }  // namespace
-
-bool MainWindowStandIn::CreateWindowed(HINSTANCE module) {
-    return Create(WS_EX_TOOLWINDOW, kMainClass, L"Orvane", 0x10CF0000, -1, -1, 1, 1, nullptr, nullptr, module);
-}
-
-LRESULT MainWindowStandIn::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    // The session ends without a quit message: unsaved text is saved now, while every window still exists.
-    if (msg == WM_ENDSESSION && wParam) RunStopHooks();
-    return classlib::Window::WindowProc(msg, wParam, lParam);
-}
-
-bool MainWindowStandIn::OnClose() {
-    ::PostQuitMessage(0);
-    return true;
-}
 
 CPenwellApp::CPenwellApp() = default;
 CPenwellApp::~CPenwellApp() = default;
@@ -113,7 +99,7 @@ bool CPenwellApp::LoginAndUpgrade() {
 
 bool CPenwellApp::CreateMainWindow() {
     TRegisterClass(kMainClass, Instance(), ::DefWindowProcW);
-    main_.reset(new MainWindowStandIn);
+    main_.reset(new CWndMain);
     if (!main_->CreateWindowed(Instance())) {
         main_.reset();
         return false;
