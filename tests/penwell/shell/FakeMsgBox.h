@@ -16,12 +16,18 @@ struct FakeMsgBox {
         unsigned flags;
         bool measureRtf;
     };
+    // A recorder made inside another starts a new record; the outermost one removes the fake at its end.
     FakeMsgBox() {
+        Clear();
+        if (depth()++ == 0) SetMsgBoxImpl(&Show);
+    }
+    ~FakeMsgBox() {
+        if (--depth() == 0) SetMsgBoxImpl(nullptr);
+    }
+    void Clear() {
         calls().clear();
         answers().clear();
-        SetMsgBoxImpl(&Show);
     }
-    ~FakeMsgBox() { SetMsgBoxImpl(nullptr); }
     FakeMsgBox(const FakeMsgBox&) = delete;
     FakeMsgBox& operator=(const FakeMsgBox&) = delete;
 
@@ -34,6 +40,10 @@ struct FakeMsgBox {
     }
 
 private:
+    static int& depth() {
+        static int d = 0;
+        return d;
+    }
     static std::vector<Call>& calls() {
         static std::vector<Call> c;
         return c;
