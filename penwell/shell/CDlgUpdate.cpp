@@ -9,6 +9,14 @@
 
 namespace {
 
+// A new text for a skinned static: its drawing is laid out anew for the text's length.
+void SetStaticText(HWND dialog, int id, const std::wstring& text) {
+    HWND control = ::GetDlgItem(dialog, id);
+    if (!control) return;
+    ::SetWindowTextW(control, text.c_str());
+    TCtrlUpdateDrawPos(control);
+}
+
 struct DownloadJob {
     std::wstring address;
     std::wstring targetPath;
@@ -47,9 +55,9 @@ bool CDlgUpdate::OnInitDialog() {
 }
 
 void CDlgUpdate::ShowCurrentName() {
-    const std::wstring text = L"正在下载：" + queue_.front().displayName;
-    ::SetDlgItemTextW(Handle(), kNameText, text.c_str());
-    ::InvalidateRect(::GetDlgItem(Handle(), kNameText), nullptr, TRUE);
+    SetStaticText(Handle(), kNameText, L"正在下载：" + queue_.front().displayName);
+    RECT none = {};
+    TDoInvalidate(::GetDlgItem(Handle(), kNameText), none);
 }
 
 bool CDlgUpdate::OnTimer(UINT_PTR id) {
@@ -85,7 +93,7 @@ void CDlgUpdate::OnDownloadProgress(WPARAM soFar, LPARAM total) {
     }
     std::wstring text = FormatFileSize(got, L"%0.2f");
     if (size) text += L"/" + FormatFileSize(size, L"%0.2f");
-    if (got || size) ::SetDlgItemTextW(Handle(), kAmountText, text.c_str());
+    if (got || size) SetStaticText(Handle(), kAmountText, text);
     RECT none = {};
     TDoInvalidate(::GetDlgItem(Handle(), kAmountText), none);
     TDoInvalidate(bar, none);

@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,7 +25,10 @@
 #include "SqlFunctions.h"
 #include "TrayMenus.h"
 #include "UpdateFixture.h"
+#include "Pixels.h"
+#include "TSub.h"
 #include "VantleApi.h"
+#include "VantleDc.h"
 
 namespace {
 
@@ -548,3 +553,36 @@ TEST_F(MainWindowTest, TheDownloadDialogRefusesFileAndUncAddresses) {
 }
 
 }  // namespace
+// The skinned dialog as the compositor paints it: the amounts fit the line they were laid out for.
+TEST(DownloadDialogPaintTest, TheAmountsStayOnOneLineAsTheyGrow) {
+    ASSERT_TRUE(TSubApp(nullptr));
+    {
+        CDlgUpdate dialog(nullptr);
+        dialog.AddItem(L"https://x/setup.exe", L"", L"安装程序");
+        ASSERT_TRUE(dialog.CreateModeless());
+        HWND wnd = dialog.Handle();
+        ::KillTimer(wnd, CDlgUpdate::kStartTimer);
+        ::ShowWindow(wnd, SW_SHOWNOACTIVATE);
+        ::SendMessageW(wnd, WM_PENWELL_DOWNLOADPROGRESS, 1536 * 1024, 3072 * 1024);
+        Pump();
+        RECT c, amounts = {};
+        ::GetClientRect(wnd, &c);
+        TToParentRect(&amounts, ::GetDlgItem(wnd, CDlgUpdate::kAmountText));
+        VantleDc surface(TCreateColorHDC(nullptr, c.right, c.bottom, 0));
+        TPaintHDC(wnd, surface.get(), c, 0);
+        int top = INT_MAX, bottom = INT_MIN, right = INT_MIN;
+        for (int y = amounts.top; y < amounts.bottom; ++y)
+            for (int x = amounts.left; x < amounts.right; ++x) {
+                const uint32_t p = PixelAt(surface.get(), x, y);
+                if (Alpha(p) && Red(p) < 128 && Green(p) < 128 && Blue(p) < 128) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    right = std::max(right, x);
+                }
+            }
+        ASSERT_NE(INT_MAX, top) << "no text drawn";
+        EXPECT_LT(bottom - top, 18) << "the amounts wrapped";
+        EXPECT_GT(right - amounts.left, 60);  // "1.50MB/3.00MB", not the first text's width
+    }
+    ExitSubclassing();
+}
