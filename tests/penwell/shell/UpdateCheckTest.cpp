@@ -255,4 +255,49 @@ TEST_F(UpdateRunTest, MissingNotesOrInstallerAddressOfferNothing) {
     }
 }
 
+TEST_F(UpdateRunTest, TheWorkerPostsExactlyOneResultOnEveryPath) {
+    HWND wnd = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(wnd);
+    std::string feed;
+    int port = 0;
+    LoopbackHttpServer server([&](const std::string& path) {
+        if (path == "/update_diary.xml" && !feed.empty()) return LoopbackHttpServer::Ok(feed);
+        if (path == "/n.rtf") return LoopbackHttpServer::Ok("{\\rtf1 n}");
+        return LoopbackHttpServer::NotFound();
+    });
+    port = server.Port();
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    SetUpdateFeedAddressForTest(server.Url(L"/update_diary.xml"));
+    const struct { std::string feed; WPARAM code; bool record; } cases[] = {
+        {"", kUpdateFeedFailed, false},
+        {FeedXml(VersionXml(1, 1, 1, 66), "", ""), kUpdateUpToDate, false},
+        {"<nothing/>", kUpdateNothing, false},
+        {FeedXml(VersionXml(1, 2, 0, 7), base + "/n.rtf", ""), kUpdateNothing, false},
+        {FeedXml(VersionXml(1, 2, 0, 7), base + "/n.rtf", base + "/s.exe"), 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.feed);
+        feed = c.feed;
+        UpdateCheckRun run;
+        ASSERT_TRUE(StartUpdateCheck(wnd, run));
+        ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(run.thread, 20000));
+        ::CloseHandle(run.thread);
+        std::vector<MSG> results;
+        MSG m;
+        while (::PeekMessageW(&m, wnd, WM_PENWELL_UPDATERESULT, WM_PENWELL_UPDATERESULT, PM_REMOVE)) results.push_back(m);
+        ASSERT_EQ(1u, results.size());
+        EXPECT_EQ(c.code, results[0].wParam);
+        auto* info = reinterpret_cast<UpdateInfo*>(results[0].lParam);
+        EXPECT_EQ(c.record, info != nullptr);
+        if (info) EXPECT_EQ(7, info->version);
+        delete info;
+    }
+    // A window gone before the result: the worker keeps its record, frees it and ends.
+    ::DestroyWindow(wnd);
+    UpdateCheckRun run;
+    ASSERT_TRUE(StartUpdateCheck(wnd, run));
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(run.thread, 20000));
+    ::CloseHandle(run.thread);
+}
+
 }  // namespace
