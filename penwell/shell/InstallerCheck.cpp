@@ -7,10 +7,10 @@
 
 #include <atomic>
 #include <cwctype>
-#include <mutex>
 #include <vector>
 
 #include "MsgBox.h"
+#include "OverridableText.h"
 #include "Raii.h"
 
 #ifndef PENWELL_INSTALLER_SIGNER_SHA256
@@ -19,12 +19,8 @@
 
 namespace {
 
-std::mutex& PinLock() {
-    static std::mutex m;
-    return m;
-}
-std::wstring& PinOverride() {
-    static std::wstring pin;
+OverridableText& Pin() {
+    static OverridableText pin(PENWELL_INSTALLER_SIGNER_SHA256);
     return pin;
 }
 std::atomic<InstallerLauncher> g_launcher{nullptr};
@@ -150,14 +146,8 @@ bool StartVerifiedInstaller(const std::wstring& path, HWND owner) {
     return false;
 }
 
-std::wstring PinnedSignerThumbprint() {
-    std::lock_guard<std::mutex> lock(PinLock());
-    return PinOverride().empty() ? std::wstring(PENWELL_INSTALLER_SIGNER_SHA256) : PinOverride();
-}
+std::wstring PinnedSignerThumbprint() { return Pin().Get(); }
 
-void SetPinnedSignerForTest(const std::wstring& thumbprint) {
-    std::lock_guard<std::mutex> lock(PinLock());
-    PinOverride() = thumbprint;
-}
+void SetPinnedSignerForTest(const std::wstring& thumbprint) { Pin().Set(thumbprint); }
 
 void SetInstallerLauncherForTest(InstallerLauncher launcher) { g_launcher = launcher; }

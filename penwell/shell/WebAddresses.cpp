@@ -4,7 +4,8 @@
 
 #include <atomic>
 #include <cwctype>
-#include <mutex>
+
+#include "OverridableText.h"
 
 #ifndef PENWELL_FEEDBACK_URL
 #define PENWELL_FEEDBACK_URL L"https://www.penwell-diary.cn/feedback"
@@ -18,13 +19,9 @@
 
 namespace {
 
-std::mutex& FeedLock() {
-    static std::mutex m;
-    return m;
-}
-std::wstring& FeedOverride() {
-    static std::wstring url;
-    return url;
+OverridableText& Feed() {
+    static OverridableText feed(PENWELL_UPDATE_FEED_URL);
+    return feed;
 }
 std::atomic<bool> g_loopbackHttp{false};
 std::atomic<WebPageOpener> g_opener{nullptr};
@@ -63,10 +60,7 @@ bool ShellOpen(const std::wstring& url, HWND owner) {
 std::wstring FeedbackPageAddress() { return PENWELL_FEEDBACK_URL; }
 std::wstring HomePageAddress() { return PENWELL_HOMEPAGE_URL; }
 
-std::wstring UpdateFeedAddress() {
-    std::lock_guard<std::mutex> lock(FeedLock());
-    return FeedOverride().empty() ? std::wstring(PENWELL_UPDATE_FEED_URL) : FeedOverride();
-}
+std::wstring UpdateFeedAddress() { return Feed().Get(); }
 
 bool IsWebAddress(const std::wstring& url) {
     std::wstring scheme, host;
@@ -86,9 +80,6 @@ bool OpenWebAddress(const std::wstring& url, HWND owner) {
     return opener ? opener(url, owner) : ShellOpen(url, owner);
 }
 
-void SetUpdateFeedAddressForTest(const std::wstring& url) {
-    std::lock_guard<std::mutex> lock(FeedLock());
-    FeedOverride() = url;
-}
+void SetUpdateFeedAddressForTest(const std::wstring& url) { Feed().Set(url); }
 void AllowLoopbackHttpForTest(bool allow) { g_loopbackHttp = allow; }
 void SetWebPageOpenerForTest(WebPageOpener opener) { g_opener = opener; }

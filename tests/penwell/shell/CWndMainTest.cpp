@@ -21,6 +21,7 @@
 #include "DbNames.h"
 #include "Download.h"
 #include "FakeMsgBox.h"
+#include "MessagePump.h"
 #include "PenwellApp.h"
 #include "SqlFunctions.h"
 #include "TrayMenus.h"
@@ -53,21 +54,8 @@ bool MarkerLauncher(const std::wstring& path, HWND) {
     return WriteWholeFile(g_marker, text.data(), text.size());
 }
 
-// Runs the messages of this thread until `done` says so or the time is up; true when it did.
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 10000) {
-    const ULONGLONG end = ::GetTickCount64() + ms;
-    for (;;) {
-        MSG m;
-        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&m);
-            ::DispatchMessageW(&m);
-        }
-        if (done && done()) return true;
-        if (::GetTickCount64() >= end) return false;
-        ::Sleep(5);
-    }
-}
-void Pump(DWORD ms = 60) { PumpUntil(nullptr, ms); }
+// Long enough for posted messages and the menus' own posts to settle.
+constexpr DWORD kSettle = 60;
 
 template <class T>
 std::vector<T*> Windows() {
@@ -101,7 +89,7 @@ protected:
     }
     void TearDown() override {
         main_.reset();
-        Pump();
+        Pump(kSettle);
         CWndMain::SetTrayCallForTest(nullptr);
         SetWebPageOpenerForTest(nullptr);
         SetInstallerLauncherForTest(nullptr);
@@ -135,12 +123,12 @@ protected:
     }
     static std::string Offer(int v4) { return FeedXml(VersionXml(1, 2, 0, v4), "$/notes.rtf", "$/setup.exe"); }
     static std::string Current() { return FeedXml(VersionXml(1, 1, 1, 66), "$/notes.rtf", "$/setup.exe"); }
-    bool WaitCheckEnd() { return PumpUntil([this] { return !main_->CheckRunning(); }); }
+    bool WaitCheckEnd() { return PumpUntil([this] { return !main_->CheckRunning(); }, 10000); }
     void Command(UINT id) { ::SendMessageW(main_->Handle(), WM_COMMAND, id, 0); }
     bool Started() const { return FileExists(g_marker); }
     CDlgTrayMenu* OpenTrayMenu() {
         ::SendMessageW(main_->Handle(), WM_PENWELL_TRAYNOTIFY, 0, WM_RBUTTONUP);
-        Pump();
+        Pump(kSettle);
         auto menus = Windows<CDlgTrayMenu>();
         return menus.size() == 1 ? menus[0] : nullptr;
     }
@@ -216,7 +204,7 @@ TEST_F(MainWindowTest, OnlyRightButtonUpOpensTheMenuFullyOnScreen) {
         EXPECT_TRUE(::GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
         for (int id : {CDlgTrayMenu::kManage, CDlgTrayMenu::kAbout, CDlgTrayMenu::kExit}) EXPECT_TRUE(::GetDlgItem(wnd, id));
         ::SendMessageW(wnd, WM_COMMAND, IDCANCEL, 0);
-        Pump();
+        Pump(kSettle);
         EXPECT_FALSE(::IsWindow(wnd));
     }
 }
@@ -227,7 +215,7 @@ TEST_F(MainWindowTest, ExitEndsTheLoopAndRemovesTheIcon) {
     ASSERT_TRUE(app.CreateMainWindow());
     HWND main = app.MainWindowHandle();
     ::SendMessageW(main, WM_PENWELL_TRAYNOTIFY, 0, WM_RBUTTONUP);
-    Pump();
+    Pump(kSettle);
     auto menus = Windows<CDlgTrayMenu>();
     ASSERT_EQ(1u, menus.size());
     HWND menu = menus[0]->Handle();
@@ -254,7 +242,7 @@ TEST_F(MainWindowTest, AboutEntriesCloseTheMenusAndOpenTheMakersPages) {
         HWND menuWnd = menu->Handle();
         CDlgAbout& about = menu->About();
         ::SendMessageW(::GetDlgItem(menuWnd, CDlgTrayMenu::kAbout), WM_MOUSEHOVER, 0, 0);
-        Pump();
+        Pump(kSettle);
         ASSERT_TRUE(about.Handle());
         HWND aboutWnd = about.Handle();
         EXPECT_TRUE(::IsWindowVisible(aboutWnd));
@@ -266,7 +254,7 @@ TEST_F(MainWindowTest, AboutEntriesCloseTheMenusAndOpenTheMakersPages) {
         EXPECT_FALSE(::IsWindow(aboutWnd) && ::IsWindowVisible(aboutWnd));
         if (c.id == ID_APP_HOMEPAGE) EXPECT_FALSE(::IsWindow(menuWnd));
         if (::IsWindow(menuWnd)) ::SendMessageW(menuWnd, WM_COMMAND, IDCANCEL, 0);
-        Pump();
+        Pump(kSettle);
     }
     // "管理..." closes the menu and leaves the command to the main window.
     CDlgTrayMenu* menu = OpenTrayMenu();
@@ -390,7 +378,7 @@ TEST_F(MainWindowTest, SkipVerSilencesAutomaticChecksOfThatVersionOnly) {
     auto post = [this](int version) {
         auto* info = new UpdateInfo{L"https://x/setup.exe", UpdateFolder() + L"content.rtf", UpdateFolder() + L"s.exe", version};
         ::PostMessageW(main_->Handle(), WM_PENWELL_UPDATERESULT, 0, reinterpret_cast<LPARAM>(info));
-        Pump();
+        Pump(kSettle);
     };
     post(7);
     EXPECT_TRUE(boxes_.Calls().empty());
@@ -449,7 +437,7 @@ TEST_F(MainWindowTest, AMissingInstallerGivesOneMessageAndStartsNothing) {
     Serve(Offer(9), LoopbackHttpServer::NotFound());
     Command(ID_APP_CHECKUPDATE);
     ASSERT_TRUE(PumpUntil([&] { return boxes_.Calls().size() >= 2; }, 20000));
-    ASSERT_TRUE(PumpUntil([&] { return Windows<CDlgUpdate>().empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Windows<CDlgUpdate>().empty(); }, 10000));
     Pump(300);
     ASSERT_EQ(2u, boxes_.Calls().size());
     EXPECT_EQ(1, boxes_.Count(L"下载文件错误！"));
@@ -460,7 +448,7 @@ TEST_F(MainWindowTest, AMissingInstallerGivesOneMessageAndStartsNothing) {
 TEST_F(MainWindowTest, QuittingDuringASlowFeedEndsWithinSeconds) {
     Serve(Current(), {}, -1);  // the feed never answers
     ASSERT_TRUE(Make(true));
-    ASSERT_TRUE(PumpUntil([&] { return server_->Requests("/update_diary.xml") == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return server_->Requests("/update_diary.xml") == 1; }, 10000));
     ASSERT_TRUE(main_->CheckRunning());
     // As after the first timer tick: a visible window's end would cost this display's own time.
     ::ShowWindow(main_->Handle(), SW_HIDE);
@@ -564,7 +552,7 @@ TEST(DownloadDialogPaintTest, TheAmountsStayOnOneLineAsTheyGrow) {
         ::KillTimer(wnd, CDlgUpdate::kStartTimer);
         ::ShowWindow(wnd, SW_SHOWNOACTIVATE);
         ::SendMessageW(wnd, WM_PENWELL_DOWNLOADPROGRESS, 1536 * 1024, 3072 * 1024);
-        Pump();
+        Pump(kSettle);
         RECT c, amounts = {};
         ::GetClientRect(wnd, &c);
         TToParentRect(&amounts, ::GetDlgItem(wnd, CDlgUpdate::kAmountText));
