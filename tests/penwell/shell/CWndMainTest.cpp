@@ -201,6 +201,12 @@ TEST_F(MainWindowTest, OnlyRightButtonUpOpensTheMenuFullyOnScreen) {
         EXPECT_LE(r.right, w);
         EXPECT_LE(r.bottom, h);
         EXPECT_GT(r.right - r.left, 50);
+        if (p.x == w / 2 && p.y == h / 2) {
+            // The icon's place is unknown here: centred over the cursor, directly above it.
+            EXPECT_LE(r.bottom, p.y);
+            EXPECT_GE(r.bottom, p.y - 40);
+            EXPECT_LE(std::abs((r.left + r.right) / 2 - p.x), 10);
+        }
         EXPECT_TRUE(::GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
         for (int id : {CDlgTrayMenu::kManage, CDlgTrayMenu::kAbout, CDlgTrayMenu::kExit}) EXPECT_TRUE(::GetDlgItem(wnd, id));
         ::SendMessageW(wnd, WM_COMMAND, IDCANCEL, 0);

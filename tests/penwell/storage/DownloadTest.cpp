@@ -319,3 +319,18 @@ TEST(DownloadTest, UnwritableTargetFails) {
         }
     }
 }
+
+TEST(DownloadTest, ASetCancelFlagFailsAndLeavesNoFile) {
+    HttpServer server(Body(64 * 1024));
+    TempDir dir;
+    const std::wstring path = dir.File(L"cancelled.bin");
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(DownloadFile(server.Url(L"/file.bin"), path, L"", nullptr, &cancel));
+    EXPECT_FALSE(FileExists(path));
+    // The callback answers every report with an abort once the flag is set.
+    CBindCallback callback(nullptr, &cancel);
+    EXPECT_EQ(E_ABORT, callback.OnProgress(10, 100, BINDSTATUS_DOWNLOADINGDATA, nullptr));
+    cancel = false;
+    EXPECT_EQ(S_OK, callback.OnProgress(10, 100, BINDSTATUS_DOWNLOADINGDATA, nullptr));
+    EXPECT_TRUE(DownloadFile(server.Url(L"/file.bin"), path, L"", nullptr, &cancel));
+}
