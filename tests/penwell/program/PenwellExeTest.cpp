@@ -219,8 +219,9 @@ TEST(PenwellExeTest, UnusableDataFolderAsksAgainAndCancellingEndsWithoutAMessage
 
 namespace {
 
-// The tray icon's right click as the shell sends it, and "退出" of the menu it opens.
-TEST(PenwellExeTest, ExitOfTheTrayMenuEndsTheProgram) {
+// The tray icon's right click as the shell sends it, and "退出" of the menu it opens (run alone: another
+// program's window taking the activation would close the menu).
+TEST(PenwellTrayExeTest, ExitOfTheTrayMenuEndsTheProgram) {
     AtLogin run(L"a");
     ASSERT_TRUE(run.login.wnd);
     TypeAndLogin(run.login.wnd, kPassword, false);

@@ -522,7 +522,9 @@ TEST_F(MainWindowTest, TheDownloadDialogShowsAmountsAndReturnDoesNotEndIt) {
     ASSERT_TRUE(PumpUntil([&] { return dialog.Downloading(); }, 3000));
     ::SendMessageW(wnd, WM_COMMAND, IDOK, 0);  // Return
     EXPECT_TRUE(::IsWindow(wnd));
-    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(wnd); }, 10000));
+    EXPECT_EQ(0, dialog.EndCode());
+    // A modeless dialog that ends is hidden with its code (the program runs it modal).
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(wnd) || dialog.EndCode() == IDOK; }, 10000));
     EXPECT_EQ(3000, FileSize(UpdateFolder() + L"s.exe"));
     EXPECT_TRUE(boxes_.Calls().empty());
 }
@@ -540,7 +542,7 @@ TEST_F(MainWindowTest, TheDownloadDialogRefusesFileAndUncAddresses) {
         dialog.AddItem(address, UpdateFolder() + L"s.exe", L"安装程序");
         ASSERT_TRUE(dialog.CreateModeless());
         HWND wnd = dialog.Handle();
-        ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(wnd); }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(wnd) || dialog.EndCode() != 0; }, 10000));
         EXPECT_EQ(1, boxes.Count(L"下载文件错误！"));
         EXPECT_FALSE(FileExists(UpdateFolder() + L"s.exe"));
     }
