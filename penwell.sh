@@ -26,6 +26,8 @@ export WINEARCH=win64
 WINE64=/usr/lib/wine/wine64
 APT_PACKAGES="mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix \
 wine64 wine xvfb xauth imagemagick x11-apps xdotool locales fonts-wqy-zenhei fonts-dejavu-core googletest cmake ninja-build python3"
+# Test certificates and signed installers of the update tests.
+APT_PACKAGES="$APT_PACKAGES openssl osslsigncode"
 
 say() { echo "penwell: $*" >&2; }
 

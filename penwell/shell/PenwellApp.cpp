@@ -16,6 +16,7 @@
 #include "Connections.h"
 #include "DataFolderChoice.h"
 #include "CrashHelper.h"
+#include "CWndMain.h"
 #include "DiarySchema.h"
 #include "FileIo.h"
 #include "Log.h"
@@ -45,21 +46,6 @@ std::wstring WithBackslash(std::wstring folder) {
 }
 
 }  // namespace
-
-bool MainWindowStandIn::CreateWindowed(HINSTANCE module) {
-    return Create(WS_EX_TOOLWINDOW, kMainClass, L"Orvane", 0x10CF0000, -1, -1, 1, 1, nullptr, nullptr, module);
-}
-
-LRESULT MainWindowStandIn::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    // The session ends without a quit message: unsaved text is saved now, while every window still exists.
-    if (msg == WM_ENDSESSION && wParam) RunStopHooks();
-    return classlib::Window::WindowProc(msg, wParam, lParam);
-}
-
-bool MainWindowStandIn::OnClose() {
-    ::PostQuitMessage(0);
-    return true;
-}
 
 CPenwellApp::CPenwellApp() = default;
 CPenwellApp::~CPenwellApp() = default;
@@ -119,7 +105,7 @@ bool CPenwellApp::LoginAndUpgrade() {
 
 bool CPenwellApp::CreateMainWindow() {
     TRegisterClass(kMainClass, Instance(), ::DefWindowProcW);
-    main_.reset(new MainWindowStandIn);
+    main_.reset(new CWndMain);
     if (!main_->CreateWindowed(Instance())) {
         main_.reset();
         return false;
@@ -130,31 +116,11 @@ bool CPenwellApp::CreateMainWindow() {
 
 HWND CPenwellApp::MainWindowHandle() const { return main_ ? main_->Handle() : nullptr; }
 
-bool CPenwellApp::CreatePageWindow() {
-    PageStores stores;
-    stores.book = &OpenDiaryDb(L"", L"");
-    stores.user = &GetUserDataDb();
-    stores.tempFolder = GetProgramFolder() + kTempFolderName;
-    stores.templateIdt = GetDefaultTmpIdt();
-    stores.resources = Instance();
-    diary_.reset(new CDlgDiary(stores));
-    if (!diary_->CreateAndShow()) {
-        diary_.reset();
-        return false;
-    }
-    // Quit and the session's end save the box being edited while its windows still exist.
-    diaryStopHook_ = AddStopHook([this] {
-        if (diary_) diary_->EndActiveEdit();
-    });
-    return true;
-}
+bool CPenwellApp::CreatePageWindow() { return main_ && main_->CreatePageWindow(Instance()); }
 
 void CPenwellApp::StopProgram() {
     // Before teardown: the box being edited saves its text while its windows still exist.
     RunStopHooks();
-    if (diaryStopHook_) RemoveStopHook(diaryStopHook_);
-    diaryStopHook_ = 0;
-    diary_.reset();
     SetMainWindow(nullptr);
     if (main_) main_->Destroy();
     main_.reset();

@@ -8,19 +8,8 @@
 #include "Window.h"
 
 class CCrashHelper;
-class CDlgDiary;
 class CDlgLogin;
-
-// The main window until the tray window exists: a one-pixel tool window off screen, "WndPenwell" / "Orvane".
-class MainWindowStandIn : public classlib::Window {
-public:
-    bool CreateWindowed(HINSTANCE module);
-
-protected:
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    // Closing ends the program through the quit message; the window goes only at stop, after the hooks.
-    bool OnClose() override;
-};
+class CWndMain;
 
 class CPenwellApp : public classlib::App {
 public:
@@ -38,7 +27,7 @@ public:
     // The start-up steps after the user database, for tests of the step order: true when the
     // login succeeded and the book is ready for the main window.
     bool LoginAndUpgrade();
-    // The main window stand-in, made the application's main window; false when it cannot be made.
+    // The main window (the tray window), made the application's main window; false when it cannot be made.
     bool CreateMainWindow();
     HWND MainWindowHandle() const;
     // The diary page window over the open book, held with the main window; its box being edited is
@@ -54,9 +43,7 @@ private:
 
     std::unique_ptr<CCrashHelper> crash_;
     std::unique_ptr<CDlgLogin> login_;
-    std::unique_ptr<MainWindowStandIn> main_;
-    std::unique_ptr<CDlgDiary> diary_;
-    int diaryStopHook_ = 0;
+    std::unique_ptr<CWndMain> main_;
     bool socketsStarted_ = false;
     bool oleStarted_ = false;
 };

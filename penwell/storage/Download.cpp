@@ -22,6 +22,7 @@ STDMETHODIMP CBindCallback::QueryInterface(REFIID riid, void** object) {
 }
 
 STDMETHODIMP CBindCallback::OnProgress(ULONG progress, ULONG maximum, ULONG, LPCWSTR) {
+    if (cancel_ && cancel_->load()) return E_ABORT;
     lastMaximum_ = maximum;
     if (lastProgress_ < maximum) {
         if (wnd_) ::PostMessageW(wnd_, WM_PENWELL_DOWNLOADPROGRESS, progress, maximum);
@@ -88,18 +89,19 @@ std::wstring AddCacheBuster(const std::wstring& url, const std::wstring& token) 
     return url + (url.find(L'?') == std::wstring::npos ? L"?abc=" : L"&abc=") + token;
 }
 
-bool DownloadFile(const std::wstring& url, const std::wstring& localPath, const std::wstring&, HWND progressWnd) {
+bool DownloadFile(const std::wstring& url, const std::wstring& localPath, const std::wstring&, HWND progressWnd,
+                  const std::atomic<bool>* cancel) {
     const std::wstring address = AddCacheBuster(url, MakeUniqueFileName(L"123", L"", L"", L""));
     // The download routine reports success even when it could not write its file, and a
     // failed or cut-off transfer may leave part of one: the data goes to a file of its own
     // beside the target, which replaces the target only once it is known to be whole.
     const std::wstring partPath = localPath + L"." + MakeUniqueFileName(L"part", L"", L"", L"");
     raii::ComInit com;
-    CBindCallback callback(progressWnd);
+    CBindCallback callback(progressWnd, cancel);
     HRESULT hr = ::URLDownloadToFileW(nullptr, address.c_str(), partPath.c_str(), 0, &callback);
     if (progressWnd)
         ::PostMessageW(progressWnd, WM_PENWELL_DOWNLOADPROGRESS, callback.LastProgress(), callback.LastMaximum());
-    bool whole = SUCCEEDED(hr) && callback.HttpStatus() < 400 && FileExists(partPath);
+    bool whole = SUCCEEDED(hr) && !(cancel && cancel->load()) && callback.HttpStatus() < 400 && FileExists(partPath);
     if (whole && callback.ExpectedLength() >= 0) whole = FileSize(partPath) == callback.ExpectedLength();
     if (whole) {
         // A read-only target stays as it is (Windows refuses to replace it; Wine would not).

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <urlmon.h>
 
+#include <atomic>
 #include <string>
 
 #ifndef WM_PENWELL_DOWNLOADPROGRESS
@@ -15,7 +16,8 @@
 // DownloadFile; AddRef and Release do nothing.
 class CBindCallback : public IBindStatusCallback, public IHttpNegotiate {
 public:
-    explicit CBindCallback(HWND progressWnd) : wnd_(progressWnd) {}
+    explicit CBindCallback(HWND progressWnd, const std::atomic<bool>* cancel = nullptr)
+        : wnd_(progressWnd), cancel_(cancel) {}
     virtual ~CBindCallback() = default;
 
     ULONG LastProgress() const { return lastProgress_; }
@@ -44,6 +46,7 @@ public:
 
 private:
     HWND wnd_;
+    const std::atomic<bool>* cancel_;  // set from another thread: the next report aborts the download
     ULONG lastProgress_ = 0;
     ULONG lastMaximum_ = 0;
     DWORD httpStatus_ = 0;
@@ -65,5 +68,6 @@ std::wstring AddCacheBuster(const std::wstring& url, const std::wstring& token);
 // announced length, when the server gave one) before it replaces `localPath`. A failed
 // download, an HTTP error status (400 and above) or a target that cannot be written gives
 // false, leaves no file that the download made and leaves an existing `localPath` as it was.
+// A set `cancel` flag aborts the transfer at its next report, as a failure.
 bool DownloadFile(const std::wstring& url, const std::wstring& localPath, const std::wstring& unused,
-                  HWND progressWnd);
+                  HWND progressWnd, const std::atomic<bool>* cancel = nullptr);

@@ -219,3 +219,35 @@ TEST(PenwellExeTest, UnusableDataFolderAsksAgainAndCancellingEndsWithoutAMessage
 }
 
 }  // namespace
+
+namespace {
+
+// The tray icon's right click as the shell sends it, and "退出" of the menu it opens (run alone: another
+// program's window taking the activation would close the menu).
+TEST(PenwellTrayExeTest, ExitOfTheTrayMenuEndsTheProgram) {
+    AtLogin run(L"a");
+    ASSERT_TRUE(run.login.wnd);
+    TypeAndLogin(run.login.wnd, kPassword, false);
+    HWND main = run.p.WaitMainWindow();
+    ASSERT_TRUE(main);
+    const UINT trayNotify = WM_USER + 9982;
+    // Another program's window taking the activation closes a menu: it is opened again then.
+    DWORD code = STILL_ACTIVE;
+    for (int attempt = 0; attempt < 5 && code == STILL_ACTIVE; ++attempt) {
+        ::PostMessageW(main, trayNotify, 0, WM_LBUTTONUP);  // does nothing
+        ::PostMessageW(main, trayNotify, 0, WM_RBUTTONUP);
+        FoundWindow menu = run.p.WaitWindow([](const FoundWindow& w) { return ::GetDlgItem(w.wnd, 1005) != nullptr &&
+                                                                              ::GetDlgItem(w.wnd, 1002) != nullptr; },
+                                            5000);
+        if (!menu.wnd) continue;
+        wchar_t text[16] = {};
+        ::GetWindowTextW(::GetDlgItem(menu.wnd, 1005), text, 16);
+        EXPECT_STREQ(L"退出", text);
+        ::PostMessageW(menu.wnd, WM_COMMAND, MAKEWPARAM(1005, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(menu.wnd, 1005)));
+        code = run.p.WaitExit(10000);
+    }
+    EXPECT_EQ(0u, code);
+}
+
+}  // namespace

@@ -21,6 +21,7 @@ struct ProgramCopy {
             ::CopyFileW(ProgramDirFile(name).c_str(), (program + name).c_str(), FALSE);
         }
         SetProgramFolderForTest(program);
+        ConfSetUpdateDate();  // today's update check counts as done: the copy never asks the maker's server
     }
     ~ProgramCopy() { SetProgramFolderForTest(L""); }
     ProgramCopy(const ProgramCopy&) = delete;

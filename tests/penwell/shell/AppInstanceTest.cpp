@@ -153,7 +153,14 @@ TEST(RestartTest, FailedStartShowsAMessageAndStillEnds) {
     EXPECT_TRUE(BoxWatcher::HasText(seen[0], L"重新启动软件失败，请手动启动软件！"));
 }
 
+// A program folder of the test's own whose update check of today is done: the main window asks no server.
+struct QuietProgramFolder {
+    QuietProgramFolder() { ConfSetUpdateDate(); }
+    ShellFolders folders{false};
+};
+
 TEST(MessageLoopTest, CloseCommandOnTheMainWindowEndsTheLoopAndStopSavesBeforeTeardown) {
+    QuietProgramFolder folder;
     CPenwellApp app;
     ASSERT_TRUE(app.CreateMainWindow());
     HWND main = app.MainWindowHandle();
@@ -184,6 +191,7 @@ TEST(MessageLoopTest, CloseCommandOnTheMainWindowEndsTheLoopAndStopSavesBeforeTe
 }
 
 TEST(MessageLoopTest, EndingSessionRunsTheStopHooks) {
+    QuietProgramFolder folder;
     CPenwellApp app;
     ASSERT_TRUE(app.CreateMainWindow());
     int runs = 0;
@@ -195,6 +203,7 @@ TEST(MessageLoopTest, EndingSessionRunsTheStopHooks) {
 }
 
 TEST(MessageLoopTest, AQuitFromAnyRoadEndsTheLoopWithItsCode) {
+    QuietProgramFolder folder;
     CPenwellApp app;
     ASSERT_TRUE(app.CreateMainWindow());
     ::PostQuitMessage(0);

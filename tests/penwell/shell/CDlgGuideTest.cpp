@@ -37,7 +37,7 @@ protected:
     void Type(int id, const std::wstring& text) { ::SetWindowTextW(::GetDlgItem(dialog_->Handle(), id), text.c_str()); }
     // Fills the dialog, chooses the tile (-1: none) and presses "确定"; true when the dialog ended.
     bool Submit(const std::wstring& name, const std::wstring& password, const std::wstring& confirm, int tile = 0) {
-        if (!dialog_ || !dialog_->Handle()) Open();
+        if (!dialog_ || !dialog_->Handle() || dialog_->EndCode() != 0) Open();
         Type(CDlgGuide::kNameEdit, name);
         Type(CDlgGuide::kPasswordEdit, password);
         Type(CDlgGuide::kConfirmEdit, confirm);
@@ -45,7 +45,8 @@ protected:
         if (tile >= 0) dialog_->Grid().SetItemSelected(tile, true);
         HWND wnd = dialog_->Handle();
         ::SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(wnd, IDOK)));
-        return !::IsWindow(wnd);
+        // A modeless dialog that ended is hidden with its code, or destroyed by its own OK.
+        return !::IsWindow(wnd) || dialog_->EndCode() == IDOK;
     }
     std::string Header(const std::wstring& path) {
         std::string bytes;

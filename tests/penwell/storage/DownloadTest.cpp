@@ -15,111 +15,23 @@
 #include "CodePage.h"
 #include "Download.h"
 #include "FileIo.h"
+#include "LoopbackHttpServer.h"
 #include "Raii.h"
 #include "TempDir.h"
 
 namespace {
 
-struct SocketTraits {
-    static SOCKET Invalid() { return INVALID_SOCKET; }
-    static void Close(SOCKET s) { ::closesocket(s); }
-};
-using Socket = raii::Owner<SOCKET, SocketTraits>;
-
 // Serves "/file.bin" with a length, "/nolength.bin" without one, "/short.bin" with the length
 // of the body but only its first half, anything else as 404.
-class HttpServer {
+class HttpServer : public LoopbackHttpServer {
 public:
-    explicit HttpServer(std::string body) : body_(std::move(body)) {
-        WSADATA data;
-        started_ = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-        listener_.reset(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;  // a free port
-        if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return;
-        if (::listen(listener_.get(), 8) != 0) return;
-        int length = sizeof(address);
-        ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~HttpServer() {
-        stopping_ = true;
-        if (thread_.joinable()) {
-            // One connection of our own wakes the accept loop, which then sees the stop.
-            Socket wake(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-            sockaddr_in address = {};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            address.sin_port = htons(static_cast<u_short>(port_));
-            ::connect(wake.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
-            thread_.join();
-        }
-        listener_.reset();
-        if (started_) ::WSACleanup();
-    }
-    std::wstring Url(const std::wstring& path) const {
-        return L"http://127.0.0.1:" + std::to_wstring(port_) + path;
-    }
-    std::vector<std::string> Targets() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return targets_;
-    }
-    int Port() const { return port_; }
-
-private:
-    void Serve() {
-        while (!stopping_) {
-            Socket client(::accept(listener_.get(), nullptr, nullptr));
-            if (!client || stopping_) return;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                int n = ::recv(client.get(), buffer, sizeof(buffer), 0);
-                if (n <= 0) break;
-                request.append(buffer, n);
-            }
-            const size_t start = request.find(' ') + 1, end = request.find(' ', start);
-            const std::string target = request.substr(start, end - start);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                targets_.push_back(target);
-            }
-            const std::string path = target.substr(0, target.find('?'));
-            std::string response;
-            if (path == "/file.bin")
-                response = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                           std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
-            else if (path == "/nolength.bin")
-                response = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n" + body_;
-            else if (path == "/short.bin")
-                response = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                           std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" +
-                           body_.substr(0, body_.size() / 2);
-            else
-                response = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 22\r\n"
-                           "Connection: close\r\n\r\n<html>missing</html>\r\n";
-            for (size_t sent = 0; sent < response.size();) {
-                int n = ::send(client.get(), response.data() + sent, static_cast<int>(response.size() - sent), 0);
-                if (n <= 0) break;
-                sent += n;
-            }
-            ::shutdown(client.get(), SD_SEND);
-            while (::recv(client.get(), buffer, sizeof(buffer), 0) > 0) {
-            }
-        }
-    }
-
-    std::string body_;
-    bool started_ = false;
-    Socket listener_;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
-    std::mutex mutex_;
-    std::vector<std::string> targets_;
+    explicit HttpServer(std::string body) : LoopbackHttpServer([body](const std::string& path) {
+        Response r = Ok(body);
+        if (path == "/nolength.bin") r.withLength = false;
+        else if (path == "/short.bin") r.cutOff = true;
+        else if (path != "/file.bin") r = NotFound();
+        return r;
+    }) {}
 };
 
 struct Progress {
@@ -406,4 +318,19 @@ TEST(DownloadTest, UnwritableTargetFails) {
             EXPECT_FALSE(FileExists(path));
         }
     }
+}
+
+TEST(DownloadTest, ASetCancelFlagFailsAndLeavesNoFile) {
+    HttpServer server(Body(64 * 1024));
+    TempDir dir;
+    const std::wstring path = dir.File(L"cancelled.bin");
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(DownloadFile(server.Url(L"/file.bin"), path, L"", nullptr, &cancel));
+    EXPECT_FALSE(FileExists(path));
+    // The callback answers every report with an abort once the flag is set.
+    CBindCallback callback(nullptr, &cancel);
+    EXPECT_EQ(E_ABORT, callback.OnProgress(10, 100, BINDSTATUS_DOWNLOADINGDATA, nullptr));
+    cancel = false;
+    EXPECT_EQ(S_OK, callback.OnProgress(10, 100, BINDSTATUS_DOWNLOADINGDATA, nullptr));
+    EXPECT_TRUE(DownloadFile(server.Url(L"/file.bin"), path, L"", nullptr, &cancel));
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "MessagePump.h"
 #include "TestWindowClass.h"
 #include "DocCheck.h"
 #include "Module.h"
@@ -41,21 +42,6 @@ inline DWORD Premultiplied(DWORD argb) {
     return (a << 24) | (ch((argb >> 16) & 0xFF) << 16) | (ch((argb >> 8) & 0xFF) << 8) | ch(argb & 0xFF);
 }
 
-// Runs the thread's messages until `done` answers true or the time is up; whether it was done.
-inline bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        MSG m;
-        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&m);
-            ::DispatchMessageW(&m);
-        }
-        if (done && done()) return true;
-        if (::GetTickCount() - start >= ms) return done ? done() : true;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-inline void Pump(DWORD ms = 0) { PumpUntil(nullptr, ms); }
 
 // A 32-bit premultiplied surface with a rendered window in it.
 class Picture {
