@@ -35,15 +35,6 @@ std::wstring WindowText(HWND wnd) {
     return text;
 }
 
-std::wstring ListText(HWND combo, int index) {
-    const LRESULT n = ::SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (n == CB_ERR) return std::wstring();
-    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
-    text.resize(static_cast<size_t>(n));
-    return text;
-}
-
 // Writes the bytes of a PNG resource to a file; false when the resource or the file fails.
 bool SaveResourcePng(HINSTANCE module, UINT id, const std::wstring& path) {
     HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
@@ -144,7 +135,7 @@ void CDlgLogin::FillBookList(const std::wstring& preferred) {
         ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     std::vector<std::wstring> entries;
     const LRESULT count = ::SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (int i = 0; i < count; ++i) entries.push_back(ListText(combo, i));
+    for (int i = 0; i < count; ++i) entries.push_back(GetComboText(combo, i));
     const int index = PreselectBook(entries, remembered);
     ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
@@ -153,7 +144,7 @@ std::wstring CDlgLogin::SelectedBook() const {
     HWND combo = Item(kBookList);
     const LRESULT index = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
     // Only an entry of the list names a book: typed text never becomes a path.
-    return index == CB_ERR ? std::wstring() : ListText(combo, static_cast<int>(index));
+    return index == CB_ERR ? std::wstring() : GetComboText(combo, static_cast<int>(index));
 }
 
 bool CDlgLogin::AskForFirstBook() {

@@ -19,7 +19,7 @@
 #include "GdiplusUtils.h"
 #include "Pixels.h"
 #include "Raii.h"
-#include "RecordedBoxes.h"
+#include "BookTestSupport.h"
 #include "ShellFolders.h"
 #include "SqlFunctions.h"
 #include "Surface.h"
@@ -94,7 +94,7 @@ protected:
     ShellFolders folders_;
     std::wstring picture_;
     std::unique_ptr<CDlgLoginImageSet> editor_;
-    RecordedBoxes boxes_;
+    MsgBoxLog boxes_;
 };
 
 // The veil halves each channel: 0x7F black over an opaque colour.
@@ -241,7 +241,7 @@ TEST_F(AvatarEditorTest, OkStoresA400PngAndHandsItBack) {
     Click(CDlgLoginImageSet::kTurnRight);
     Click(IDOK);
     EXPECT_EQ(IDOK, editor_->EndCode());
-    EXPECT_TRUE(boxes_.Seen().empty());
+    EXPECT_TRUE(boxes_.Entries().empty());
     const std::wstring result = editor_->GetResultPath();
     EXPECT_EQ(0u, result.find(folders_.program.Path() + L"\\KvDataSTemp\\image_tmp")) << result;
     std::string file;
@@ -291,8 +291,8 @@ TEST_F(AvatarEditorTest, FailedStoreIsReportedEndsWithCancelAndLeavesTheOldAvata
         Open(picture_);
         Click(IDOK);
         EXPECT_EQ(IDCANCEL, editor_->EndCode());
-        ASSERT_EQ(1u, boxes_.Seen().size());
-        EXPECT_EQ(L"保存头像失败，头像未更改！", boxes_.Seen()[0].text);
+        ASSERT_EQ(1u, boxes_.Entries().size());
+        EXPECT_EQ(L"保存头像失败，头像未更改！", boxes_.Entries()[0].text);
         EXPECT_EQ(picture_, editor_->GetResultPath());
         EXPECT_EQ("\x89PNG-old", StoredAvatar());
     }
@@ -305,9 +305,9 @@ TEST_F(AvatarEditorTest, WithoutAPictureOkAsksForOneAndTheChooserKeepsTheTurn) {
         raii::SurfaceDc s = Square();
         EXPECT_EQ(0u, PixelAt(s.get(), 200, 200)) << "nothing painted";
         Click(IDOK);
-        ASSERT_EQ(1u, boxes_.Seen().size());
-        EXPECT_EQ(L"请选择图像！", boxes_.Seen()[0].text);
-        EXPECT_EQ(0x40u, boxes_.Seen()[0].flags);
+        ASSERT_EQ(1u, boxes_.Entries().size());
+        EXPECT_EQ(L"请选择图像！", boxes_.Entries()[0].text);
+        EXPECT_EQ(0x40u, boxes_.Entries()[0].flags);
         EXPECT_TRUE(::IsWindow(Wnd())) << "stays open";
         EXPECT_EQ(0, editor_->EndCode());
     }
@@ -331,21 +331,6 @@ TEST_F(AvatarEditorTest, CancelStoresNothing) {
 }
 
 // The login's avatar button runs the editor; what the editor stored becomes the login's picture.
-HWND g_editorSeen = nullptr;
-void CALLBACK PressOkInEditor(HWND, UINT, UINT_PTR, DWORD) {
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND wnd, LPARAM) {
-            if (dynamic_cast<CDlgLoginImageSet*>(classlib::Window::FromHandle(wnd)) && ::IsWindow(wnd) &&
-                g_editorSeen != wnd) {
-                g_editorSeen = wnd;
-                ::PostMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            }
-            return TRUE;
-        },
-        0);
-}
-
 TEST_F(AvatarEditorTest, LoginAvatarButtonOpensTheEditorAndShowsTheStoredPicture) {
     CDlgLogin login;
     ASSERT_TRUE(login.CreateModeless());
@@ -353,11 +338,18 @@ TEST_F(AvatarEditorTest, LoginAvatarButtonOpensTheEditorAndShowsTheStoredPicture
     EXPECT_TRUE(::IsWindowEnabled(button));
     const std::wstring before = login.AvatarPath();
     ASSERT_FALSE(before.empty());
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &PressOkInEditor);
-    ::SendMessageW(login.Handle(), WM_COMMAND, MAKEWPARAM(CDlgLogin::kAvatarButton, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(button));
-    ::KillTimer(nullptr, timer);
-    EXPECT_NE(nullptr, g_editorSeen);
+    HWND editorSeen = nullptr;
+    {
+        ModalAnswerer answerer([&](HWND wnd, classlib::Window* object) {
+            if (!dynamic_cast<CDlgLoginImageSet*>(object) || wnd == editorSeen) return false;
+            editorSeen = wnd;
+            ::PostMessageW(wnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        });
+        ::SendMessageW(login.Handle(), WM_COMMAND, MAKEWPARAM(CDlgLogin::kAvatarButton, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(button));
+    }
+    EXPECT_NE(nullptr, editorSeen);
     EXPECT_NE(before, login.AvatarPath());
     std::string shown;
     ASSERT_TRUE(ReadWholeFile(login.AvatarPath(), shown));

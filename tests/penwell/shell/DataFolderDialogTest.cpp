@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CDlgDBFile.h"
 #include "ConfFile.h"
 #include "DataFolderChoice.h"
-#include "RecordedBoxes.h"
+#include "BookTestSupport.h"
 #include "SelectFolderDlg.h"
 #include "ShellFolders.h"
 
@@ -26,36 +29,13 @@ std::wstring Chooser(const std::wstring& title, HWND owner) {
     return g_next;
 }
 
-// The commands that a timer sends to the running dialog, one per tick; then it looks at the dialog.
+// Steps run on the modal dialog once it shows: each sets the chooser's answer and sends a command; then
+// `atEnd` looks at the dialog, which is cancelled unless a step ended it.
 struct Script {
-    std::vector<std::pair<int, std::wstring>> steps;  // command and the chooser's answer before it
+    std::vector<std::pair<int, std::wstring>> steps;
     std::function<void(HWND)> atEnd;
-    size_t next = 0;
     HWND dialog = nullptr;
 };
-Script* g_script = nullptr;
-
-BOOL CALLBACK FindDialog(HWND wnd, LPARAM) {
-    if (dynamic_cast<CDlgDBFile*>(classlib::Window::FromHandle(wnd))) g_script->dialog = wnd;
-    return TRUE;
-}
-
-void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
-    if (!g_script) return;
-    ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, 0);
-    HWND dialog = g_script->dialog;
-    if (!dialog || !::IsWindow(dialog)) return;
-    if (g_script->next < g_script->steps.size()) {
-        const auto& step = g_script->steps[g_script->next++];
-        g_next = step.second;
-        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(step.first, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, step.first)));
-        return;
-    }
-    if (g_script->atEnd) g_script->atEnd(dialog);
-    g_script->atEnd = nullptr;
-    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-}
 
 class DataFolderDialogTest : public testing::Test {
 protected:
@@ -63,17 +43,22 @@ protected:
         CSelectFolderDlg::SetChooserForTest(&Chooser);
         g_chooserCalls = 0;
     }
-    void TearDown() override {
-        CSelectFolderDlg::SetChooserForTest(nullptr);
-        g_script = nullptr;
-    }
+    void TearDown() override { CSelectFolderDlg::SetChooserForTest(nullptr); }
     INT_PTR Run(CDlgDBFile& dialog, Script& script) {
-        g_script = &script;
-        const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &Tick);
-        const INT_PTR result = dialog.RunModal();
-        ::KillTimer(nullptr, timer);
-        g_script = nullptr;
-        return result;
+        ModalAnswerer answerer([&](HWND wnd, classlib::Window* object) {
+            if (object != &dialog) return false;
+            script.dialog = wnd;
+            for (const auto& step : script.steps) {
+                g_next = step.second;
+                ::SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(step.first, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(wnd, step.first)));
+                if (!::IsWindow(wnd) || !::IsWindowVisible(wnd)) return true;
+            }
+            if (script.atEnd) script.atEnd(wnd);
+            ::PostMessageW(wnd, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        });
+        return dialog.RunModal();
     }
     std::wstring EditText(HWND dialog) {
         wchar_t text[MAX_PATH] = {};
@@ -81,7 +66,7 @@ protected:
         return text;
     }
     ShellFolders folders_;
-    RecordedBoxes boxes_;
+    MsgBoxLog boxes_;
 };
 
 TEST_F(DataFolderDialogTest, OkWithoutAFolderShowsItsMessageAndStays) {
@@ -90,11 +75,11 @@ TEST_F(DataFolderDialogTest, OkWithoutAFolderShowsItsMessageAndStays) {
     Script script{{{IDOK, L""}, {IDOK, L""}}, [&](HWND wnd) { alive = ::IsWindow(wnd) != FALSE; }};
     EXPECT_EQ(IDCANCEL, Run(dialog, script));
     EXPECT_TRUE(alive);
-    ASSERT_EQ(2u, boxes_.Seen().size());
-    EXPECT_EQ(L"请设置数据文件夹或者选择备份数据的文件夹！", boxes_.Seen()[0].text);
-    EXPECT_EQ(L"Penwell", boxes_.Seen()[0].caption);
-    EXPECT_EQ(0x40u, boxes_.Seen()[0].flags);
-    EXPECT_EQ(script.dialog, boxes_.Seen()[0].owner);
+    ASSERT_EQ(2u, boxes_.Entries().size());
+    EXPECT_EQ(L"请设置数据文件夹或者选择备份数据的文件夹！", boxes_.Entries()[0].text);
+    EXPECT_EQ(L"Penwell", boxes_.Entries()[0].caption);
+    EXPECT_EQ(0x40u, boxes_.Entries()[0].flags);
+    EXPECT_EQ(script.dialog, boxes_.Entries()[0].owner);
     EXPECT_EQ(L"", dialog.GetFolder());
 }
 
@@ -110,7 +95,7 @@ TEST_F(DataFolderDialogTest, ChosenFolderEndsTheDialogWithItsBackslashAndTheSeco
                    {IDOK, L""}},
                   nullptr};
     EXPECT_EQ(IDOK, Run(dialog, script));
-    EXPECT_TRUE(boxes_.Seen().empty());
+    EXPECT_TRUE(boxes_.Entries().empty());
     EXPECT_EQ(second + L"\\", dialog.GetFolder());
     EXPECT_EQ(3, g_chooserCalls);
     EXPECT_EQ(L"设置数据文件夹...", g_chooserTitle);

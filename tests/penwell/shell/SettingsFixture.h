@@ -16,7 +16,7 @@
 #include "CurrentBook.h"
 #include "ExplorerLaunch.h"
 #include "Raii.h"
-#include "RecordedBoxes.h"
+#include "BookTestSupport.h"
 #include "SelectFolderDlg.h"
 #include "ShellFolders.h"
 #include "SqlFunctions.h"
@@ -111,7 +111,7 @@ protected:
     std::wstring book_;
     raii::Window host_;
     std::unique_ptr<CDlgSet> page_;
-    RecordedBoxes boxes_;
+    MsgBoxLog boxes_;
 };
 
 }  // namespace settingstest

@@ -76,11 +76,11 @@ TEST_F(SettingsPageTest, WrongEntriesAreRefusedEachWithItsMessageAndTheKeyStays)
         SCOPED_TRACE(c.message);
         boxes_.Clear();
         ChangePassword(c.current, c.fresh, c.confirm);
-        ASSERT_EQ(1u, boxes_.Seen().size());
-        EXPECT_EQ(c.message, boxes_.Seen()[0].text);
-        EXPECT_EQ(L"Penwell", boxes_.Seen()[0].caption);
-        EXPECT_EQ(Page(), boxes_.Seen()[0].owner);
-        EXPECT_EQ(0x40u, boxes_.Seen()[0].flags);
+        ASSERT_EQ(1u, boxes_.Entries().size());
+        EXPECT_EQ(c.message, boxes_.Entries()[0].text);
+        EXPECT_EQ(L"Penwell", boxes_.Entries()[0].caption);
+        EXPECT_EQ(Page(), boxes_.Entries()[0].owner);
+        EXPECT_EQ(0x40u, boxes_.Entries()[0].flags);
     }
     EXPECT_TRUE(BookOpensWith(kPassword));
     EXPECT_EQ(kPassword, GetLoginPassword());
@@ -91,9 +91,9 @@ TEST_F(SettingsPageTest, ValidChangeReachesTheFileTheLoginPasswordTheKeptPasswor
     Open();
     const std::wstring fresh = L"新密码-second8";
     ChangePassword(std::wstring(L"  ") + kPassword + L" ", L" " + fresh, fresh + L"\t");
-    ASSERT_EQ(1u, boxes_.Seen().size());
-    EXPECT_EQ(kOk, boxes_.Seen()[0].text);
-    EXPECT_EQ(0x40u, boxes_.Seen()[0].flags);
+    ASSERT_EQ(1u, boxes_.Entries().size());
+    EXPECT_EQ(kOk, boxes_.Entries()[0].text);
+    EXPECT_EQ(0x40u, boxes_.Entries()[0].flags);
     EXPECT_TRUE(BookOpensWith(fresh));
     EXPECT_FALSE(BookOpensWith(kPassword));
     EXPECT_EQ(fresh, GetLoginPassword());
@@ -106,13 +106,13 @@ TEST_F(SettingsPageTest, ValidChangeReachesTheFileTheLoginPasswordTheKeptPasswor
     // A second change in the same run takes the new password as the current one.
     boxes_.Clear();
     ChangePassword(kPassword, L"third", L"third");
-    ASSERT_EQ(1u, boxes_.Seen().size());
-    EXPECT_EQ(L"密码错误，请重新输入！", boxes_.Seen()[0].text);
+    ASSERT_EQ(1u, boxes_.Entries().size());
+    EXPECT_EQ(L"密码错误，请重新输入！", boxes_.Entries()[0].text);
     boxes_.Clear();
     const std::wstring forty(40, L'p');
     ChangePassword(fresh, forty, forty);
-    ASSERT_EQ(1u, boxes_.Seen().size());
-    EXPECT_EQ(kOk, boxes_.Seen()[0].text) << "no length limit";
+    ASSERT_EQ(1u, boxes_.Entries().size());
+    EXPECT_EQ(kOk, boxes_.Entries()[0].text) << "no length limit";
     EXPECT_TRUE(BookOpensWith(forty));
     EXPECT_EQ(forty, LoadRememberedPassword(GetUserDataDb(), nullptr).password);
 }
@@ -120,27 +120,27 @@ TEST_F(SettingsPageTest, ValidChangeReachesTheFileTheLoginPasswordTheKeptPasswor
 TEST_F(SettingsPageTest, NoRememberedPasswordStaysUnremembered) {
     Open();
     ChangePassword(kPassword, L"other9", L"other9");
-    ASSERT_EQ(1u, boxes_.Seen().size());
-    EXPECT_EQ(kOk, boxes_.Seen()[0].text);
+    ASSERT_EQ(1u, boxes_.Entries().size());
+    EXPECT_EQ(kOk, boxes_.Entries()[0].text);
     EXPECT_EQ(L"", Setting(db::key::kLoginKey));
     EXPECT_TRUE(BookOpensWith(L"other9"));
 }
 
 TEST_F(SettingsPageTest, EmptyNewPasswordAsksAndNoKeepsTheKeyYesRemovesIt) {
     Open();
-    boxes_.Answer(kMsgBoxResultNo);
+    boxes_.Answers().push_back(kMsgBoxResultNo);
     ChangePassword(kPassword, L"", L"");
-    ASSERT_EQ(1u, boxes_.Seen().size());
-    EXPECT_EQ(L"新密码设置为空，是否继续？", boxes_.Seen()[0].text);
-    EXPECT_EQ(0x24u, boxes_.Seen()[0].flags);
+    ASSERT_EQ(1u, boxes_.Entries().size());
+    EXPECT_EQ(L"新密码设置为空，是否继续？", boxes_.Entries()[0].text);
+    EXPECT_EQ(0x24u, boxes_.Entries()[0].flags);
     EXPECT_TRUE(BookOpensWith(kPassword));
     EXPECT_EQ(kPassword, GetLoginPassword());
     boxes_.Clear();
-    boxes_.Answer(kMsgBoxResultYes);
+    boxes_.Answers().push_back(kMsgBoxResultYes);
     ChangePassword(kPassword, L"  ", L"");
-    ASSERT_EQ(2u, boxes_.Seen().size());
-    EXPECT_EQ(L"新密码设置为空，是否继续？", boxes_.Seen()[0].text);
-    EXPECT_EQ(kOk, boxes_.Seen()[1].text);
+    ASSERT_EQ(2u, boxes_.Entries().size());
+    EXPECT_EQ(L"新密码设置为空，是否继续？", boxes_.Entries()[0].text);
+    EXPECT_EQ(kOk, boxes_.Entries()[1].text);
     EXPECT_TRUE(BookOpensWith(L""));
     EXPECT_FALSE(BookOpensWith(kPassword));
     EXPECT_EQ(L"", GetLoginPassword());
@@ -153,8 +153,8 @@ TEST_F(SettingsPageTest, ClosedBookReportsTheKeyFailure) {
     Open();
     CloseDiaryDb();
     ChangePassword(kPassword, L"new2", L"new2");
-    ASSERT_EQ(1u, boxes_.Seen().size());
-    EXPECT_EQ(L"密码格式错误，请重新输入！", boxes_.Seen()[0].text);
+    ASSERT_EQ(1u, boxes_.Entries().size());
+    EXPECT_EQ(L"密码格式错误，请重新输入！", boxes_.Entries()[0].text);
     EXPECT_EQ(kPassword, GetLoginPassword());
     EXPECT_TRUE(BookOpensWith(kPassword));
 }
@@ -335,9 +335,9 @@ TEST_F(SettingsPageTest, RefusedDataFoldersAreReportedAndNothingRestarts) {
         boxes_.Clear();
         g_chosenFolder = c.chosen;
         Click(CDlgSet::kChangeFolderButton);
-        ASSERT_EQ(1u, boxes_.Seen().size());
-        EXPECT_EQ(c.message, boxes_.Seen()[0].text);
-        EXPECT_EQ(Page(), boxes_.Seen()[0].owner);
+        ASSERT_EQ(1u, boxes_.Entries().size());
+        EXPECT_EQ(c.message, boxes_.Entries()[0].text);
+        EXPECT_EQ(Page(), boxes_.Entries()[0].owner);
         EXPECT_EQ(folders_.data, ConfGetDBDir());
         EXPECT_TRUE(g_restarts.empty());
     }
@@ -345,7 +345,7 @@ TEST_F(SettingsPageTest, RefusedDataFoldersAreReportedAndNothingRestarts) {
     boxes_.Clear();
     g_chosenFolder.clear();
     Click(CDlgSet::kChangeFolderButton);
-    EXPECT_TRUE(boxes_.Seen().empty());
+    EXPECT_TRUE(boxes_.Entries().empty());
     EXPECT_TRUE(g_restarts.empty());
 }
 
@@ -358,7 +358,7 @@ TEST_F(SettingsPageTest, ChosenFolderIsStoredAndTheProgramRestartsEvenForTheCurr
         g_restarts.clear();
         g_chosenFolder = chosen;
         Click(CDlgSet::kChangeFolderButton);
-        EXPECT_TRUE(boxes_.Seen().empty());
+        EXPECT_TRUE(boxes_.Entries().empty());
         const std::wstring stored = chosen.back() == L'\\' ? chosen : chosen + L"\\";
         EXPECT_EQ(stored, ConfGetDBDir());
         ASSERT_EQ(1u, g_restarts.size());
@@ -378,8 +378,8 @@ TEST_F(SettingsPageTest, UnwritableConfigurationStopsTheRestartWithAMessage) {
     ASSERT_TRUE(::CreateDirectoryW(conf.c_str(), nullptr));
     g_chosenFolder = other;
     Click(CDlgSet::kChangeFolderButton);
-    ASSERT_EQ(1u, boxes_.Seen().size());
-    EXPECT_EQ(L"保存数据文件夹设置失败，请检查软件目录中的conf.xml文件是否可写！", boxes_.Seen()[0].text);
+    ASSERT_EQ(1u, boxes_.Entries().size());
+    EXPECT_EQ(L"保存数据文件夹设置失败，请检查软件目录中的conf.xml文件是否可写！", boxes_.Entries()[0].text);
     EXPECT_TRUE(g_restarts.empty());
     MSG msg;
     EXPECT_FALSE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
