@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "FoldGeometry.h"
+#include "PageRaster.h"
 #include "Raii.h"
 #include "VantleDc.h"
 
@@ -23,6 +25,13 @@ struct PageFold {
     bool horizontal = false;
     bool leavesBottom = false;
     int foldWidth = 0;
+
+    // The same areas as polygons (page coordinates, cut to the overlay), for drawing.
+    struct Areas {
+        std::vector<PointD> revealed, flat, curl, strip, lifted, tip;
+        std::vector<std::vector<PointD>> shadowCuts;  // taken out of tip, lifted and curl's overlap
+        RECT shadowLimit{};                           // and the shadow kept inside this
+    } areas;
 };
 
 class CPageTurn {
@@ -82,9 +91,9 @@ public:
 
     // Pictures: straight-alpha 32-bit bitmaps of the page's size; the back picture is the
     // template's copy, of its own size. Any may be null.
-    void SetCurrentPicture(std::unique_ptr<Gdiplus::Bitmap> picture) { current_ = std::move(picture); }
-    void SetNextPicture(std::unique_ptr<Gdiplus::Bitmap> picture) { next_ = std::move(picture); }
-    void SetBackPicture(std::unique_ptr<Gdiplus::Bitmap> picture) { back_ = std::move(picture); }
+    void SetCurrentPicture(std::unique_ptr<Gdiplus::Bitmap> picture);
+    void SetNextPicture(std::unique_ptr<Gdiplus::Bitmap> picture);
+    void SetBackPicture(std::unique_ptr<Gdiplus::Bitmap> picture);
     Gdiplus::Bitmap* CurrentPicture() const { return current_.get(); }
     Gdiplus::Bitmap* NextPicture() const { return next_.get(); }
     Gdiplus::Bitmap* BackPicture() const { return back_.get(); }
@@ -109,12 +118,14 @@ public:
     void HideOverlay();
 
 private:
+    class Pixels;
     // Draws the fold of the frame into a fresh surface; false when a picture or surface is missing.
     bool RenderFold(const PageFold& fold, POINT corner);
-    // A transparent surface of the overlay's size, reused from frame to frame.
-    bool FreshSurface();
-    void DrawShadow(const PageFold& fold);
-    void DrawBack(Gdiplus::Graphics& graphics, const PageFold& fold, POINT corner);
+    // A transparent surface of the overlay's size, reused from frame to frame: only what the last
+    // frame drew is cleared, except the overlay area `covered` that the caller overwrites whole.
+    bool FreshSurface(const RECT& covered);
+    void DrawShadow(Pixels& target, const PageFold& fold);
+    void DrawBack(Pixels& target, const PageFold& fold, POINT corner);
 
     int pageLeft_ = 0, pageTop_ = 0, pageRight_ = 0, pageBottom_ = 0;
     SIZE overlaySize_{0, 0};
@@ -125,4 +136,7 @@ private:
     raii::Window overlay_;
     VantleDc surface_;
     std::unique_ptr<Gdiplus::Bitmap> current_, next_, back_;
+    PicturePixels currentPixels_, nextPixels_, backPixels_;  // the same, premultiplied, for drawing
+    RECT drawn_{};      // overlay area the surface's frame drew into
+    RECT presented_{};  // overlay area that the overlay shows drawn
 };

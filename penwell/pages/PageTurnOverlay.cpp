@@ -38,7 +38,21 @@ void CPageTurn::Present() {
     SIZE size = overlaySize_;
     POINT source{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(overlay_.get(), nullptr, &place, &size, surface_.get(), &source, 0, &blend, ULW_ALPHA);
+    // Only what this frame or the one shown before drew changes on the screen; a hidden or moved
+    // overlay is given whole.
+    RECT window{};
+    const bool shown = ::IsWindowVisible(overlay_.get()) && ::GetWindowRect(overlay_.get(), &window) &&
+                       window.left == place.x && window.top == place.y && window.right - window.left == size.cx &&
+                       window.bottom - window.top == size.cy;
+    RECT dirty{0, 0, size.cx, size.cy};
+    if (shown) {
+        ::UnionRect(&dirty, &drawn_, &presented_);
+        if (::IsRectEmpty(&dirty)) dirty = RECT{0, 0, 1, 1};
+    }
+    UPDATELAYEREDWINDOWINFO info{sizeof(info), nullptr, &place, &size, surface_.get(), &source, 0, &blend, ULW_ALPHA,
+                                 &dirty};
+    ::UpdateLayeredWindowIndirect(overlay_.get(), &info);
+    presented_ = drawn_;
     if (!::IsWindowVisible(overlay_.get())) ::ShowWindow(overlay_.get(), SW_SHOWNA);
 }
 
