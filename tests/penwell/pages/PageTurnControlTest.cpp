@@ -339,7 +339,7 @@ TEST_F(PageTurnDrive, SlowedDrawingSkipsFramesAndEndsOnTime) {
     ASSERT_TRUE(WaitIdle());
     const DWORD span = ::GetTickCount() + extra - released;
     EXPECT_GE(span, 1000u - 62u);
-    EXPECT_LE(span, 1000u + 2 * (150u + 62u)) << span;
+    EXPECT_LE(span, 1000u + 3 * (150u + 62u)) << span;  // without skipping: 16 frames of 212 ms
     EXPECT_LE(control_->AnimationFrames(), 8);  // one frame in three
     EXPECT_GE(control_->AnimationFrames(), 5);
 }

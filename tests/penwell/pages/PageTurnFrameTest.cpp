@@ -146,6 +146,23 @@ TEST_F(PageTurnFrame, NothingIsDrawnForAVerticalDragOrAPointerAtTheStart) {
     }
 }
 
+// Folds of a pixel or two, at every corner: flap, shadow and back too narrow to draw are left out,
+// the frame is drawn all the same and no object is left over.
+TEST_F(PageTurnFrame, TinyFoldsAreDrawnWithoutTheirTooNarrowParts) {
+    const DWORD gdi = GdiObjects();
+    const struct {
+        POINT start, current;
+    } cases[] = {{{400, 0}, {399, 1}}, {{400, 300}, {399, 299}}, {{400, 0}, {398, 0}}, {{399, 1}, {397, 2}},
+                 {{-400, 0}, {-399, 1}}, {{400, 150}, {399, 151}}};
+    for (const auto& c : cases) {
+        turn_.DrawFrame(O(c.start.x, c.start.y), O(c.current.x, c.current.y));
+        if (!turn_.Surface()) continue;
+        // Away from the corner the page is the current page, untouched.
+        EXPECT_EQ(PatternColour(kCurrentBase, 100, 150, false), FramePixel(turn_, 100, 150)) << c.start.x;
+    }
+    EXPECT_EQ(gdi, GdiObjects());
+}
+
 TEST_F(PageTurnFrame, WithoutPicturesNothingIsDrawn) {
     CPageTurn turn;
     ASSERT_TRUE(turn.Init(page_.get()));
