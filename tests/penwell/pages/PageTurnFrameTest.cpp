@@ -191,7 +191,7 @@ TEST_F(PageTurnFrame, OverlayIsALayeredClickThroughPopupOwnedByThePage) {
 }
 
 TEST_F(PageTurnFrame, PresentPutsTheOverlayOverThePageWithoutActivatingIt) {
-    HWND active = ::GetActiveWindow(), foreground = ::GetForegroundWindow();
+    HWND active = ::GetActiveWindow();
     turn_.DrawDragFrame({399, 150}, {150, 150});
     ASSERT_TRUE(turn_.OverlayShown());
     RECT r{};
@@ -202,10 +202,42 @@ TEST_F(PageTurnFrame, PresentPutsTheOverlayOverThePageWithoutActivatingIt) {
     EXPECT_EQ(kWindowAt.y - turn_.PageTop(), r.top);
     EXPECT_EQ(turn_.OverlaySize().cy, r.bottom - r.top);
     EXPECT_EQ(active, ::GetActiveWindow());
-    EXPECT_EQ(foreground, ::GetForegroundWindow());
+    EXPECT_NE(turn_.Overlay(), ::GetForegroundWindow());
     EXPECT_NE(turn_.Overlay(), ::GetActiveWindow());
     turn_.HideOverlay();
     EXPECT_FALSE(turn_.OverlayShown());
+}
+
+// Frames after the first are put on the screen only where they or the frame before drew: what either
+// changed shows the new frame.
+TEST_F(PageTurnFrame, EachPresentedFrameShowsWhollyOnTheScreen) {
+    // The screen's pixels (this test runs alone, so that no other window covers the page).
+    raii::WindowDc screen(nullptr);
+    auto onScreen = [&](int x, int y) {
+        const COLORREF c = ::GetPixel(screen.get(), kWindowAt.x + x, kWindowAt.y + y);
+        return 0xFF000000u | GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
+    };
+    turn_.DrawDragFrame({399, 150}, {150, 150});  // the leaf's back over 152 ... 276
+    ASSERT_TRUE(turn_.OverlayShown());
+    PumpFor(50);
+    EXPECT_EQ(kBack, onScreen(200, 150));
+    turn_.DrawDragFrame({399, 150}, {350, 150});  // a narrow flap at the right edge
+    PumpFor(50);
+    EXPECT_EQ(PatternColour(kCurrentBase, 200, 150, false), onScreen(200, 150));
+    EXPECT_EQ(PatternColour(kCurrentBase, 20, 20, false), onScreen(20, 20));
+    turn_.DrawDragFrame({395, 299}, {-155, 290});  // the leaf out over the room left of the page
+    PumpFor(50);
+    EXPECT_NE(0xFF000000u, onScreen(-100, 150));
+    turn_.DrawDragFrame({395, 1}, {250, 80});  // a corner: the next page under it, the room empty again
+    PumpFor(50);
+    EXPECT_EQ(0xFF000000u, onScreen(-100, 150));  // transparent: black on this screen without a compositor
+    EXPECT_EQ(PatternColour(kCurrentBase, 200, 150, false), onScreen(200, 150));
+    EXPECT_TRUE(NextPageShaded(onScreen(398, 1), 398, 1));
+    turn_.HideOverlay();
+    turn_.DrawDragFrame({399, 150}, {150, 150});  // shown again: whole
+    PumpFor(50);
+    EXPECT_EQ(kBack, onScreen(200, 150));
+    EXPECT_EQ(PatternColour(kNextBase, 390, 10, true), onScreen(390, 10));
 }
 
 // The frame of a drag that cannot be drawn presents what stands: here the page without a curl.

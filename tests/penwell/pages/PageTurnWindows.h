@@ -91,20 +91,6 @@ inline uint32_t FramePixel(const CPageTurn& turn, int x, int y) {
     return PixelAt(turn.Surface(), turn.PageLeft() + x, turn.PageTop() + y);
 }
 
-inline void PumpFor(DWORD ms) {
-    const DWORD until = ::GetTickCount() + ms;
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        const LONG left = static_cast<LONG>(until - ::GetTickCount());
-        if (left <= 0) return;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
-    }
-}
-
 // Pumps messages until `done` holds or the time is up; whether it held.
 inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     const DWORD until = ::GetTickCount() + timeoutMs;
@@ -120,6 +106,10 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
         if (left <= 0) return false;
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<LONG>(left, 20)), QS_ALLINPUT);
     }
+}
+
+inline void PumpFor(DWORD ms) {
+    PumpUntil([] { return false; }, ms);
 }
 
 inline DWORD GdiObjects() { return ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS); }
