@@ -43,11 +43,15 @@ inline uint32_t MulDiv255(uint32_t x, uint32_t y) {
     return (t + (t >> 8)) >> 8;
 }
 
-// Every channel of a premultiplied pixel times a / 255.
+// Every channel of a premultiplied pixel times a / 255, rounded as MulDiv255: two channels at a
+// time, 16 bits each (a product and its rounding stay below 65536).
 inline uint32_t ScalePixel(uint32_t p, uint32_t a) {
     if (a >= 255) return p;
-    return MulDiv255(p >> 24, a) << 24 | MulDiv255((p >> 16) & 0xFF, a) << 16 | MulDiv255((p >> 8) & 0xFF, a) << 8 |
-           MulDiv255(p & 0xFF, a);
+    uint32_t rb = (p & 0x00FF00FFu) * a + 0x00800080u;
+    uint32_t ag = ((p >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return ag | rb;
 }
 
 // Premultiplied source over destination.

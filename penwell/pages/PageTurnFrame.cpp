@@ -172,8 +172,11 @@ bool CPageTurn::RenderFold(const PageFold& fold, POINT corner) {
         for (const PixelSpan& s : strip) {
             uint32_t* row = target.Row(s.y);
             const double dy = (s.y + 0.5 - fold.m.y) * gy;
-            for (LONG x = s.left; x < s.right; ++x) {
-                double t = std::fmod(std::fabs(((x + 0.5 - fold.m.x) * gx + dy) / length2), 2.0);
+            const double step = gx / length2;
+            double along = ((s.left + 0.5 - fold.m.x) * gx + dy) / length2;
+            for (LONG x = s.left; x < s.right; ++x, along += step) {
+                double t = std::fabs(along);
+                t -= 2 * std::floor(t / 2);
                 if (t > 1) t = 2 - t;
                 row[x] = Over(static_cast<uint32_t>(shade * t + 0.5) << 24, row[x]);
             }
