@@ -140,6 +140,25 @@ TEST_F(PageTurnDrive, ShortDragFallsBackAndKeepsThePage) {
     ASSERT_TRUE(WaitIdle());
 }
 
+// On the last page the picture beneath is the template alone; a snapshot stored for the current
+// page replaces its picture.
+TEST_F(PageTurnDrive, PicturesOfTheLastPageAndAFreshSnapshot) {
+    Start(2, 1);
+    Gdiplus::Color c;
+    control_->Turn().NextPicture()->GetPixel(100, 100, &c);
+    EXPECT_EQ(0xFFE0E0E0u, c.GetValue());
+    control_->Turn().CurrentPicture()->GetPixel(100, 100, &c);
+    EXPECT_EQ(FakeBook::PageColour(1), c.GetValue());
+    control_->Turn().BackPicture()->GetPixel(100, 100, &c);
+    EXPECT_EQ(0xFFE0E0E0u, c.GetValue());
+    auto shot = SolidPicture(0xFF123456, 50, 50);
+    control_->UpdateCurrentPicture(shot.get());
+    control_->Turn().CurrentPicture()->GetPixel(10, 10, &c);
+    EXPECT_EQ(0xFF123456u, c.GetValue());
+    control_->Turn().CurrentPicture()->GetPixel(100, 100, &c);
+    EXPECT_EQ(0xFFE0E0E0u, c.GetValue());
+}
+
 TEST_F(PageTurnDrive, PressAndReleaseAtOnePointChangesNothing) {
     Start(3, 1);
     Press({395, 295});

@@ -89,6 +89,17 @@ TEST_F(PageTurnFrame, HorizontalDragShowsNextPageRevealedAndCurrentPageFlat) {
     EXPECT_EQ(0u, PixelAt(turn_.Surface(), 10, 10));
 }
 
+// The leaf's back is the template's right-hand strip as wide as the flap, mirrored: the page's
+// right edge, carried to x 152, shows the template's right edge; the fold at 276 its column 276.
+TEST_F(PageTurnFrame, BackOfTheLeafIsTheTemplatesRightStripMirrored) {
+    turn_.SetBackPicture(PatternPicture(0xFF300000, true));
+    ASSERT_TRUE(turn_.DrawFrame(O(399, 150), O(150, 150)));
+    for (const POINT p : {POINT{152, 0}, POINT{160, 150}, POINT{214, 37}, POINT{275, 299}}) {
+        const int column = 399 - (p.x - 152);
+        EXPECT_EQ(PatternColour(0xFF300000, column, p.y, true), FramePixel(turn_, p.x, p.y)) << p.x << "," << p.y;
+    }
+}
+
 // A corner taken at the top-right and pulled down to the left: the corner's triangle shows the next
 // page, the far side of the page stays the current page, the fold's shade darkens the strip.
 TEST_F(PageTurnFrame, CornerDragRevealsTheNextPageUnderTheCorner) {
