@@ -101,8 +101,8 @@ public:
     // The page without a curl: the current picture at the page's place on a transparent surface.
     // Only when a next picture exists.
     void DrawBase();
-    // Overlay coordinates: draws the curl for a start and a pointer into a new surface. False,
-    // surface unchanged, when nothing can be drawn.
+    // Overlay coordinates: draws the curl for a start and a pointer as the surface's new frame.
+    // False, surface unchanged, when nothing can be drawn.
     bool DrawFrame(POINT start, POINT current);
     // Page coordinates: draws the frame (or keeps the surface when nothing can be drawn) and presents it.
     void DrawDragFrame(POINT start, POINT current);

@@ -33,6 +33,13 @@ RECT PolygonBounds(const std::vector<PointD>& polygon) {
                 static_cast<LONG>(std::ceil(b))};
 }
 
+// The point elapsed / duration (at most 1) of the way from `from` to `to`, each coordinate truncated.
+POINT PointBetween(POINT from, POINT to, int elapsed, int duration) {
+    const double fraction = duration > 0 ? std::min(1.0, std::max(0.0, static_cast<double>(elapsed) / duration)) : 1.0;
+    return POINT{from.x + static_cast<LONG>(fraction * (to.x - from.x)),
+                 from.y + static_cast<LONG>(fraction * (to.y - from.y))};
+}
+
 void Include(RECT* into, const RECT& r) {
     if (r.left >= r.right || r.top >= r.bottom) return;
     if (into->left >= into->right || into->top >= into->bottom) *into = r;
@@ -328,8 +335,7 @@ void CPageTurn::AnimateFrame(int elapsed, int duration, POINT start, POINT curre
     o = ToOverlay(o);
     // The leaf falls back onto its corner while it is still opaque, else it turns over.
     const POINT end{opacity_ > 234 ? corner.x : 2 * pageLeft_ - corner.x, corner.y};
-    const double fraction = duration > 0 ? std::min(1.0, std::max(0.0, static_cast<double>(elapsed) / duration)) : 1.0;
-    const POINT point{o.x + static_cast<LONG>(fraction * (end.x - o.x)), o.y + static_cast<LONG>(fraction * (end.y - o.y))};
+    const POINT point = PointBetween(o, end, elapsed, duration);
     if (!DrawFrame(corner, point)) DrawBase();
 }
 
@@ -340,10 +346,7 @@ POINT CPageTurn::FollowFrame(int elapsed, int duration, const std::optional<POIN
         DrawBase();
         return target;
     }
-    const POINT from = origin ? ToOverlay(*origin) : corner;
-    const double fraction = duration > 0 ? std::min(1.0, std::max(0.0, static_cast<double>(elapsed) / duration)) : 1.0;
-    const POINT point{from.x + static_cast<LONG>(fraction * (to.x - from.x)),
-                      from.y + static_cast<LONG>(fraction * (to.y - from.y))};
+    const POINT point = PointBetween(origin ? ToOverlay(*origin) : corner, to, elapsed, duration);
     if (!DrawFrame(corner, point)) DrawBase();
     return ToPage(point);
 }
