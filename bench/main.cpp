@@ -2,7 +2,7 @@
 // compositor, RTF loading and saving against riched20, typing, the text exports and the page turn.
 // Arguments name the groups to run (storage, compositor, rtf, typing, text, pageturn; all without
 // arguments); "runs=N" sets the fresh processes per RTF measurement; "profile" prints where the typing
-// benchmark spends its time. A profile of one RTF load: "--rtf-sample KB FILE" writes a sample file,
+// and page-curl benchmarks spend their time. A profile of one RTF load: "--rtf-sample KB FILE" writes a sample file,
 // "--rtf-editor FILE OUT profile" loads and saves it.
 #include <windows.h>
 #include <shellapi.h>
@@ -62,7 +62,7 @@ bool BenchRtfChild(const std::vector<std::wstring>& args, int* exitCode);
 void BenchRtf(int runs);
 void BenchTyping(bool profile);
 void BenchText();
-void BenchPageTurn();
+void BenchPageTurn(bool profile);
 
 int main() {
     std::vector<std::wstring> args;
@@ -93,7 +93,7 @@ int main() {
     if (wanted(L"compositor")) BenchCompositor();
     if (wanted(L"typing")) BenchTyping(profile);
     if (wanted(L"text")) BenchText();
-    if (wanted(L"pageturn")) BenchPageTurn();
+    if (wanted(L"pageturn")) BenchPageTurn(profile);
     if (wanted(L"rtf")) BenchRtf(runs);
     return 0;
 }
