@@ -797,4 +797,85 @@ TEST(RichEditDllTest, TheClassRowOfTheLibraryAttachesAnEditor) {
     ::FreeLibrary(dll);
 }
 
+// A text-only RTF file of `paragraphs` paragraphs of Chinese and Latin, and `padding` bytes of an ignored
+// group (a long file that shows little).
+std::string LongRtf(int paragraphs, size_t padding = 0) {
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}";
+    if (padding) rtf += "{\\*\\padding " + std::string(padding, 'x') + "}";
+    rtf += "\\f0\\fs20 ";
+    for (int i = 0; i < paragraphs; ++i) {
+        if (i) rtf += "\\par ";
+        rtf += "\\u26085?\\u35760? entry " + std::to_string(i) + std::string(i % 7 + 1, ' ') +
+               "walked along the river in the morning, \\u20170?\\u22825? coffee";
+        if (i % 3 == 0) rtf += " and a longer tail that wraps onto a second row of the window";
+    }
+    return rtf + "}";
+}
+
+// The glyph count of every row, paragraph by paragraph.
+std::vector<std::vector<int>> RowLengths(const TDoc& doc) {
+    std::vector<std::vector<int>> out;
+    for (const TGlyphParagraph& p : doc.paragraphs) {
+        out.emplace_back();
+        for (const TGlyphRow& r : p.rows) out.back().push_back(r.Length());
+    }
+    return out;
+}
+
+TEST_F(RichEditTest, ALongFileIsLaidOutOnceBesideTheBarItNeeds) {
+    TRichEdit* e = Editor(RECT{0, 0, 320, 200});
+    ASSERT_TRUE(e);
+    TempDir dir;
+    const std::wstring file = dir.File(L"long.rtf");
+    const std::string rtf = LongRtf(1500);
+    ASSERT_GT(rtf.size(), 64u * 1024);
+    ASSERT_TRUE(WriteWholeFile(file, rtf.data(), rtf.size()));
+    RECT before;
+    ::GetClientRect(e->hwnd, &before);
+    ASSERT_EQ(0, e->LoadRtf(file, FALSE));
+    EXPECT_TRUE(TWnd::Shown(e->vertical));
+    RECT client;
+    ::GetClientRect(e->hwnd, &client);
+    EXPECT_LT(client.right, before.right) << "the bar takes its room";
+    ASSERT_EQ(1500u, e->document.paragraphs.size());
+    ASSERT_TRUE(DocIsSound(e->document));
+    EXPECT_EQ(client.right, e->document.paragraphs[0].x + e->document.paragraphs[0].width);
+    EXPECT_EQ(e->document.GetContentSize().cy, e->vertical.nMax);
+    // The rows are the ones a fresh layout at that width makes.
+    const auto loaded = RowLengths(e->document);
+    e->document.LayoutToWidth(client.right + 40);
+    e->document.LayoutToWidth(client.right);
+    EXPECT_TRUE(loaded == RowLengths(e->document));
+    // Caret and scrolling work over the whole text.
+    e->document.caret = e->document.anchor = TDocPos{1499, 0};
+    Key(e, VK_END);
+    EXPECT_EQ(1499, e->document.caret.para);
+    const int bottom = e->vertical.nMax - static_cast<int>(e->vertical.nPage);
+    EXPECT_GE(e->vertical.nPos, bottom - e->document.paragraphs.back().height);
+    EXPECT_LE(e->vertical.nPos, bottom);
+}
+
+TEST_F(RichEditTest, ALongFileThatFitsLeavesNoBarAndTheWholeWidth) {
+    TRichEdit* e = Editor(RECT{0, 0, 320, 200});
+    ASSERT_TRUE(e);
+    TempDir dir;
+    const std::wstring file = dir.File(L"padded.rtf");
+    const std::string rtf = LongRtf(2, 100 * 1024);
+    ASSERT_TRUE(WriteWholeFile(file, rtf.data(), rtf.size()));
+    RECT before;
+    ::GetClientRect(e->hwnd, &before);
+    ASSERT_EQ(0, e->LoadRtf(file, FALSE));
+    EXPECT_FALSE(TWnd::Shown(e->vertical));
+    RECT client;
+    ::GetClientRect(e->hwnd, &client);
+    EXPECT_EQ(before.right, client.right);
+    ASSERT_EQ(2u, e->document.paragraphs.size());
+    ASSERT_TRUE(DocIsSound(e->document));
+    EXPECT_EQ(client.right, e->document.paragraphs[0].x + e->document.paragraphs[0].width);
+    const auto loaded = RowLengths(e->document);
+    e->document.LayoutToWidth(client.right + 40);
+    e->document.LayoutToWidth(client.right);
+    EXPECT_TRUE(loaded == RowLengths(e->document));
+}
+
 }  // namespace
