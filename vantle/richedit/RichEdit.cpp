@@ -413,7 +413,7 @@ void TRichEdit::OnSize(UINT, int, int) {
     if (document.wordWrap && client.right > 0) document.LayoutToWidth(client.right);
     UpdateScrollBars();
     PlaceResizeFrame();
-    RepaintParent();
+    if (!barHeld_) RepaintParent();  // a load that holds the bar repaints the editor when it is done
 }
 
 void TRichEdit::OnMove(int, int) { RepaintParent(); }
