@@ -293,6 +293,9 @@ int TDoc::LoadRtf(TView* view, const std::wstring& path) {
     int dpiX = 0, dpiY = 0;
     ScreenResolution(&dpiX, &dpiY);
     TGlyphList list;
+    size_t characters = 0;
+    for (const TRtfRun& run : reader.Runs()) characters += run.text.size();
+    list.reserve(characters);
     std::map<int, TGlyphImage*> icons;  // by paragraph offset; a later one replaces an earlier one
     TFormatCharTable& table = TFormatCharTable::Instance();
     for (const TRtfRun& run : reader.Runs()) {
