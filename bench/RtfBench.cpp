@@ -111,7 +111,11 @@ int ChildEditor(const std::wstring& in, const std::wstring& out, bool replace, b
     if (!editor) return 1;
     TDoInvalidateAndPaint(host.get(), 0, 0, 0, 0);
     PumpMessages();
-    if (replace && editor->LoadRtf(in, FALSE) != 0) return 1;
+    if (replace) {
+        if (editor->LoadRtf(in, FALSE) != 0) return 1;
+        TDoInvalidateAndPaint(host.get(), 0, 0, 0, 0);
+        PumpMessages();
+    }
     auto start = Clock::now();
     int rc = 0;
     {
