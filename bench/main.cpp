@@ -74,7 +74,7 @@ int main() {
     int exitCode = 0;
     if (BenchRtfChild(args, &exitCode)) return exitCode;
 
-    int runs = 3;
+    int runs = 5;
     bool profile = false;
     std::vector<std::wstring> groups;
     for (const std::wstring& a : args) {
