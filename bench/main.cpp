@@ -3,7 +3,7 @@
 // avatar editor's square.
 // Arguments name the groups to run (storage, compositor, rtf, typing, text, pageturn, avatar; all without
 // arguments); "runs=N" sets the fresh processes per RTF measurement; "profile" prints where the typing
-// benchmark spends its time. A profile of one RTF load: "--rtf-sample KB FILE" writes a sample file,
+// and page-curl benchmarks spend their time. A profile of one RTF load: "--rtf-sample KB FILE" writes a sample file,
 // "--rtf-editor FILE OUT profile" loads and saves it.
 #include <windows.h>
 #include <shellapi.h>
@@ -63,7 +63,7 @@ bool BenchRtfChild(const std::vector<std::wstring>& args, int* exitCode);
 void BenchRtf(int runs);
 void BenchTyping(bool profile);
 void BenchText();
-void BenchPageTurn();
+void BenchPageTurn(bool profile);
 void BenchAvatar();
 
 int main() {
@@ -76,7 +76,7 @@ int main() {
     int exitCode = 0;
     if (BenchRtfChild(args, &exitCode)) return exitCode;
 
-    int runs = 3;
+    int runs = 5;
     bool profile = false;
     std::vector<std::wstring> groups;
     for (const std::wstring& a : args) {
@@ -95,7 +95,7 @@ int main() {
     if (wanted(L"compositor")) BenchCompositor();
     if (wanted(L"typing")) BenchTyping(profile);
     if (wanted(L"text")) BenchText();
-    if (wanted(L"pageturn")) BenchPageTurn();
+    if (wanted(L"pageturn")) BenchPageTurn(profile);
     if (wanted(L"rtf")) BenchRtf(runs);
     if (wanted(L"avatar")) BenchAvatar();
     return 0;

@@ -78,13 +78,19 @@ bool CPageTurn::ComputeFold(POINT corner, POINT start, POINT current, PageFold* 
     // Every outline is cut to the overlay: what lies beyond is never shown, and far-away
     // construction points would only cost time and size in the pictures filled from them.
     const RECT overlay = OverlayInPage();
-    auto clipped = [&](const Outline& path) { return ToGdiplusPath(ClipOutline(path, overlay)); };
     PageFold out;
-    out.revealed = clipped(geometry.revealed);
-    out.flat = clipped(geometry.flat);
-    out.curl = clipped(geometry.curl);
-    out.strip = clipped(geometry.strip);
-    const auto lifted = clipped(geometry.lifted), tip = clipped(geometry.tip);
+    PageFold::Areas& areas = out.areas;
+    areas.revealed = ClipOutline(geometry.revealed, overlay);
+    areas.flat = ClipOutline(geometry.flat, overlay);
+    areas.curl = ClipOutline(geometry.curl, overlay);
+    areas.strip = ClipOutline(geometry.strip, overlay);
+    areas.lifted = ClipOutline(geometry.lifted, overlay);
+    areas.tip = ClipOutline(geometry.tip, overlay);
+    out.revealed = ToGdiplusPath(areas.revealed);
+    out.flat = ToGdiplusPath(areas.flat);
+    out.curl = ToGdiplusPath(areas.curl);
+    out.strip = ToGdiplusPath(areas.strip);
+    const auto lifted = ToGdiplusPath(areas.lifted), tip = ToGdiplusPath(areas.tip);
     for (const auto* path : {out.revealed.get(), out.flat.get(), out.curl.get(), out.strip.get(), lifted.get(), tip.get()})
         if (!Usable(*path)) return false;
 
@@ -94,12 +100,14 @@ bool CPageTurn::ComputeFold(POINT corner, POINT start, POINT current, PageFold* 
     out.shadow->Intersect(lifted.get());
     out.shadow->Intersect(out.curl.get());
     for (const Outline& cut : geometry.shadowCuts) {
-        const auto cutPath = clipped(cut);
+        areas.shadowCuts.push_back(ClipOutline(cut, overlay));
+        const auto cutPath = ToGdiplusPath(areas.shadowCuts.back());
         if (!Usable(*cutPath)) return false;
         out.shadow->Exclude(cutPath.get());
     }
     const LONG top = std::max(-page.cy, overlay.top), bottom = std::min(2 * page.cy, overlay.bottom);
     const Gdiplus::Rect limit(-page.cx, top, 2 * page.cx, bottom - top);
+    areas.shadowLimit = RECT{-page.cx, top, page.cx, bottom};
     out.shadow->Intersect(limit);
     if (out.shadow->GetLastStatus() != Gdiplus::Ok) return false;
 

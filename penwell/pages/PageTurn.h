@@ -1,4 +1,4 @@
-// CPageTurn: the frame of a page turn, edge snapping, corner choice, the fold as GDI+ paths and the flap's opacity.
+// CPageTurn: the page curl: its frame and fold geometry, its overlay window "PageWnd", pictures and drawn frames.
 #pragma once
 #include <windows.h>
 #include <objidl.h>
@@ -6,8 +6,12 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "FoldGeometry.h"
+#include "PageRaster.h"
+#include "Raii.h"
+#include "VantleDc.h"
 
 // The fold of one frame, ready to fill. Paths and region lie inside the overlay (in page
 // coordinates); an empty path has no figure.
@@ -21,6 +25,13 @@ struct PageFold {
     bool horizontal = false;
     bool leavesBottom = false;
     int foldWidth = 0;
+
+    // The same areas as polygons (page coordinates, cut to the overlay), for drawing.
+    struct Areas {
+        std::vector<PointD> revealed, flat, curl, strip, lifted, tip;
+        std::vector<std::vector<PointD>> shadowCuts;  // taken out of tip, lifted and curl's overlap
+        RECT shadowLimit{};                           // and the shadow kept inside this
+    } areas;
 };
 
 class CPageTurn {
@@ -66,9 +77,66 @@ public:
     // The alpha of the fold's shade: 88 at full opacity, opacity / 6 while it falls, 0 beyond.
     BYTE FoldShade() const { return shade_; }
 
+    // --- Overlay and frames. The page window's client coordinates are the page's coordinates. ---
+
+    // Sets the frame from the page window's size and creates the overlay "PageWnd" (a layered,
+    // click-through pop-up owned by the page window) when it does not exist yet. False when the
+    // window has no usable size or the overlay cannot be made.
+    bool Init(HWND pageWnd);
+    HWND PageWindow() const { return pageWnd_; }
+    HWND Overlay() const { return overlay_.get(); }
+    bool OverlayShown() const;
+    // The frame drawn last, a premultiplied 32-bit surface of the overlay's size; null before the first.
+    HDC Surface() const { return surface_.get(); }
+
+    // Pictures: straight-alpha 32-bit bitmaps of the page's size; the back picture is the
+    // template's copy, of its own size. Any may be null.
+    void SetCurrentPicture(std::unique_ptr<Gdiplus::Bitmap> picture);
+    void SetNextPicture(std::unique_ptr<Gdiplus::Bitmap> picture);
+    void SetBackPicture(std::unique_ptr<Gdiplus::Bitmap> picture);
+    Gdiplus::Bitmap* CurrentPicture() const { return current_.get(); }
+    Gdiplus::Bitmap* NextPicture() const { return next_.get(); }
+    Gdiplus::Bitmap* BackPicture() const { return back_.get(); }
+
+    // The page without a curl: the current picture at the page's place on a transparent surface.
+    // Only when a next picture exists.
+    void DrawBase();
+    // Overlay coordinates: draws the curl for a start and a pointer as the surface's new frame.
+    // False, surface unchanged, when nothing can be drawn.
+    bool DrawFrame(POINT start, POINT current);
+    // Page coordinates: draws the frame (or keeps the surface when nothing can be drawn) and presents it.
+    void DrawDragFrame(POINT start, POINT current);
+    // Page coordinates: a frame of the turn animation, the corner travelling from where the drag
+    // left it back to itself (opacity above 234) or over to the mirrored page. The base frame
+    // when nothing can be drawn.
+    void AnimateFrame(int elapsed, int duration, POINT start, POINT current);
+    // Page coordinates: a frame of the hovered corner lifting towards the pointer from `origin`
+    // (from the corner when unset). Returns the point the corner was drawn at.
+    POINT FollowFrame(int elapsed, int duration, const std::optional<POINT>& origin, POINT target);
+    // Puts the surface on the screen over the page window and shows the overlay without activating it.
+    void Present();
+    void HideOverlay();
+
 private:
+    class Pixels;
+    // Draws the fold of the frame into a fresh surface; false when a picture or surface is missing.
+    bool RenderFold(const PageFold& fold, POINT corner);
+    // A transparent surface of the overlay's size, reused from frame to frame: only what the last
+    // frame drew is cleared, except the overlay area `covered` that the caller overwrites whole.
+    bool FreshSurface(const RECT& covered);
+    void DrawShadow(Pixels& target, const PageFold& fold);
+    void DrawBack(Pixels& target, const PageFold& fold, POINT corner);
+
     int pageLeft_ = 0, pageTop_ = 0, pageRight_ = 0, pageBottom_ = 0;
     SIZE overlaySize_{0, 0};
     BYTE opacity_ = 255;
     BYTE shade_ = 88;
+
+    HWND pageWnd_ = nullptr;
+    raii::Window overlay_;
+    VantleDc surface_;
+    std::unique_ptr<Gdiplus::Bitmap> current_, next_, back_;
+    PicturePixels currentPixels_, nextPixels_, backPixels_;  // the same, premultiplied, for drawing
+    RECT drawn_{};      // overlay area the surface's frame drew into
+    RECT presented_{};  // overlay area that the overlay shows drawn
 };

@@ -167,7 +167,10 @@ void CDlgLogin::OnOK() {
         return;
     }
     if (!OpenDiaryDb(path, GetLoginPassword()).IsOpen()) {
-        ShowMsgBox(L"密码错误，重新输入密码！", kCaption, Handle(), kMsgBoxIconInfo);
+        // A damaged file is told apart from a wrong password where the file shows it.
+        ShowMsgBox(DiaryDbFoundDamaged() ? L"日记本文件已损坏，无法打开！请检查文件或使用备份。"
+                                         : L"密码错误，重新输入密码！",
+                   kCaption, Handle(), kMsgBoxIconInfo);
         return;
     }
     g_Log.Write(TLog::Msg, L"登录日记本：%s", name.c_str());

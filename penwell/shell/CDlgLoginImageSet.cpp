@@ -18,6 +18,7 @@
 #include "GdiplusUtils.h"
 #include "Log.h"
 #include "MsgBox.h"
+#include "OpenFileAsk.h"
 #include "ProgramFolders.h"
 #include "SqlFunctions.h"
 #include "Surface.h"
@@ -31,20 +32,9 @@ namespace {
 const wchar_t kCaption[] = L"Penwell";
 constexpr DWORD kVeil = 0x7F000000;
 
-CDlgLoginImageSet::PictureChooser g_chooser = nullptr;
-
-std::wstring SystemOpenFile(HWND owner) {
-    wchar_t file[MAX_PATH] = {};
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = L"png jpg bmp Files (*.png;*.jpg;*.bmp)\0*.png;*.jpg;*.bmp\0\0";
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = MAX_PATH;
-    // The current folder stays the program's own: relative paths elsewhere must not move with the user's choice.
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    return ::GetOpenFileNameW(&ofn) ? std::wstring(file) : std::wstring();
-}
+const wchar_t kPictureFilter[] = L"png jpg bmp Files (*.png;*.jpg;*.bmp)|*.png;*.jpg;*.bmp|";
+// The current folder stays the program's own: relative paths elsewhere must not move with the user's choice.
+constexpr DWORD kPictureFlags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
 
 bool Meets(const RECT& a, const RECT& b) {
     RECT r;
@@ -137,8 +127,6 @@ struct CDlgLoginImageSet::TurnedCache {
     std::unique_ptr<Bitmap> scaled;
     double scaledAt = 0;
 };
-
-void CDlgLoginImageSet::SetPictureChooserForTest(PictureChooser chooser) { g_chooser = chooser; }
 
 CDlgLoginImageSet::CDlgLoginImageSet(HWND owner, const std::wstring& startPath) : CDlg(IDD, owner), path_(startPath) {
     HINSTANCE module = ::GetModuleHandleW(nullptr);
@@ -308,7 +296,7 @@ void CDlgLoginImageSet::SliderMoved() {
 }
 
 void CDlgLoginImageSet::ChoosePicture() {
-    const std::wstring chosen = g_chooser ? g_chooser(Handle()) : SystemOpenFile(Handle());
+    const std::wstring chosen = AskOpenFile(Handle(), kPictureFlags, kPictureFilter);
     if (chosen.empty()) return;
     path_ = chosen;
     TDoInvalidateAndPaint(Handle(), 0, 0, 0, 0);

@@ -37,10 +37,6 @@ public:
     POINT Offset() const { return {offsetX_, offsetY_}; }
     int SliderPosition() const;
 
-    // For tests: answers in place of the system's file-open dialog with a path ("" for cancel); null restores it.
-    using PictureChooser = std::wstring (*)(HWND owner);
-    static void SetPictureChooserForTest(PictureChooser chooser);
-
     int PaintWindowPart(int left, int top, int right, int bottom, HDC* target) override;
     int PaintClientPart(int left, int top, int right, int bottom, HDC* target) override;
 

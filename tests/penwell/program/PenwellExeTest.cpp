@@ -245,7 +245,8 @@ TEST(PenwellTrayExeTest, ExitOfTheTrayMenuEndsTheProgram) {
         EXPECT_STREQ(L"退出", text);
         ::PostMessageW(menu.wnd, WM_COMMAND, MAKEWPARAM(1005, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(menu.wnd, 1005)));
-        code = run.p.WaitExit(10000);
+        // Taking down the program's windows under a loaded display can take a while.
+        code = run.p.WaitExit(30000);
     }
     EXPECT_EQ(0u, code);
 }

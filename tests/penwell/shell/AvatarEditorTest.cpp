@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -17,6 +18,7 @@
 #include "DbNames.h"
 #include "FileIo.h"
 #include "GdiplusUtils.h"
+#include "OpenFileAsk.h"
 #include "Pixels.h"
 #include "Raii.h"
 #include "BookTestSupport.h"
@@ -45,7 +47,13 @@ bool WriteQuadrants(const std::wstring& path, int w, int h) {
 }
 
 std::wstring g_chosenPicture;
-std::wstring ChoosePicture(HWND) { return g_chosenPicture; }
+DWORD g_askedFlags = 0;
+std::wstring g_askedFilter;
+std::wstring ChoosePicture(HWND, DWORD flags, const std::wstring& filter) {
+    g_askedFlags = flags;
+    g_askedFilter = filter;
+    return g_chosenPicture;
+}
 
 class AvatarEditorTest : public testing::Test {
 protected:
@@ -56,11 +64,11 @@ protected:
         ASSERT_TRUE(GetUserDataDb().IsOpen());
         picture_ = folders_.root.File(L"四色.png");
         ASSERT_TRUE(WriteQuadrants(picture_, 800, 800));
-        CDlgLoginImageSet::SetPictureChooserForTest(&ChoosePicture);
+        SetOpenFileAsker(&ChoosePicture);
     }
     void TearDown() override {
         editor_.reset();
-        CDlgLoginImageSet::SetPictureChooserForTest(nullptr);
+        SetOpenFileAsker(nullptr);
         g_UserDataDb.Close();
     }
     CDlgLoginImageSet& Open(const std::wstring& path) {
@@ -315,6 +323,10 @@ TEST_F(AvatarEditorTest, WithoutAPictureOkAsksForOneAndTheChooserKeepsTheTurn) {
     g_chosenPicture.clear();
     Click(CDlgLoginImageSet::kChoose);  // cancelled
     EXPECT_EQ(folders_.ProgramFile(L"SysData.db"), editor_->GetResultPath());
+    EXPECT_EQ(L"png jpg bmp Files (*.png;*.jpg;*.bmp)|*.png;*.jpg;*.bmp|", g_askedFilter);
+    EXPECT_TRUE(g_askedFlags & OFN_NOCHANGEDIR) << "the current folder stays";
+    EXPECT_TRUE(g_askedFlags & OFN_FILEMUSTEXIST);
+    EXPECT_TRUE(g_askedFlags & OFN_PATHMUSTEXIST);
     g_chosenPicture = picture_;
     Click(CDlgLoginImageSet::kChoose);
     EXPECT_EQ(picture_, editor_->GetResultPath());
