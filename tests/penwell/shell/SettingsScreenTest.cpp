@@ -30,18 +30,32 @@ TEST(SettingsScreenTest, ManagerShowsTheSettingsPageAsComposed) {
     ASSERT_TRUE(manager);
     CDlg* page = manager->ShownPage();
     ASSERT_TRUE(dynamic_cast<CDlgSet*>(page));
+    // The pointer away from the window: no control shows its hover look.
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 2, ::GetSystemMetrics(SM_CYSCREEN) - 2);
     ::SetWindowPos(wnd, HWND_TOPMOST, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     PumpFor(600);
     RECT rc = {};
     ::GetWindowRect(wnd, &rc);
-    raii::SurfaceDc composed = ComposedPicture(wnd);
-    raii::SurfaceDc screen = CaptureScreen(rc);
-    SaveScreenshotIfAsked(rc, L"settings-page.png");
-    ASSERT_TRUE(composed && screen);
-    // The page's headings, lists and buttons: on the screen as composed.
     const RECT area = InWindowPicture(wnd, page->Handle(), true);
-    int opaque = 0;
-    const int differ = ScreenMismatches(composed.get(), screen.get(), area, &opaque);
+    raii::SurfaceDc composed, screen;
+    int opaque = 0, differ = 0;
+    // Windows of other programs may pass over it for a moment: the screen is read again before it counts as wrong.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt) PumpFor(200);
+        composed = ComposedPicture(wnd);
+        screen = CaptureScreen(rc);
+        ASSERT_TRUE(composed && screen);
+        differ = ScreenMismatches(composed.get(), screen.get(), area, &opaque);
+        if (differ < opaque / 100) break;
+    }
+    SaveScreenshotIfAsked(rc, L"settings-page.png");
+    if (differ >= opaque / 100) {  // both pictures in the temporary folder, to look at
+        wchar_t temp[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, temp);
+        SaveSurfacePng(composed.get(), std::wstring(temp) + L"settings_screen_composed.png");
+        SaveSurfacePng(screen.get(), std::wstring(temp) + L"settings_screen_screen.png");
+    }
+    // The page's headings, lists and buttons: on the screen as composed.
     EXPECT_GT(opaque, (area.right - area.left) * (area.bottom - area.top) / 2);
     EXPECT_LT(differ, opaque / 100) << "of " << opaque << " opaque pixels";
     // The first heading's underline in the theme colour.
