@@ -13,23 +13,10 @@
 #include "ThemeColors.h"
 #include "ToolBarFixture.h"
 #include "VantleDc.h"
+#include "WindowShot.h"
 
 using toolbartest::FakeBox;
 using toolbartest::ToolBarTest;
-
-namespace {
-
-// Whole window rendered at its place relative to the page's client origin.
-void RenderAt(HWND wnd, HDC target, POINT origin) {
-    RECT w;
-    ::GetWindowRect(wnd, &w);
-    VantleDc surface(TCreateColorHDC(nullptr, w.right - w.left, w.bottom - w.top, 0));
-    TPaintHDC(wnd, surface.get(), RECT{}, 0);
-    TAlphaBlend2(target, w.left - origin.x, w.top - origin.y, w.right - w.left, w.bottom - w.top, surface.get(), 0, 0,
-                 255);
-}
-
-}  // namespace
 
 TEST_F(ToolBarTest, ThePageWithTheToolBarOverFormattedChineseText) {
     FakeBox& box = Box({30, 30, 330, 150});
@@ -55,7 +42,7 @@ TEST_F(ToolBarTest, ThePageWithTheToolBarOverFormattedChineseText) {
     ::ClientToScreen(page.get(), &origin);
     VantleDc shot(TCreateColorHDC(nullptr, pageRect.right, pageRect.bottom, 0));
     TPaintHDC(page.get(), shot.get(), RECT{}, 0);
-    RenderAt(bar, shot.get(), origin);
+    RenderWindowAt(bar, shot.get(), origin);
     if (const char* folder = std::getenv("PENWELL_SHOTS")) {
         std::string f(folder);
         EXPECT_TRUE(surfacepng::SavePng(shot.get(), std::wstring(f.begin(), f.end()) + L"\\toolbar.png"));
