@@ -241,6 +241,40 @@ TEST_F(TextBoxTest, TheToolBarsTogglesAreStoredInTheBoxsRow) {
     EXPECT_EQ(box->Handle(), ::GetFocus()) << "the box gets the focus back";
 }
 
+TEST_F(TextBoxTest, TheTopEdgeAndItsCornersDragTheBoxAndTheBottomSizesIt) {
+    CDlgDiary& page = Open();
+    CWndRichEdit* box = NewBox(page, 100, 100);
+    ASSERT_TRUE(box);
+    HWND wnd = box->Handle();
+    RECT r;
+    ::GetWindowRect(wnd, &r);
+    auto hit = [&](int x, int y) { return ::SendMessageW(wnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)); };
+    const int midX = (r.left + r.right) / 2;
+    EXPECT_EQ(HTCAPTION, hit(midX, r.top));
+    EXPECT_EQ(HTCAPTION, hit(r.left, r.top));
+    EXPECT_EQ(HTCAPTION, hit(r.right - 1, r.top));
+    EXPECT_EQ(HTBOTTOM, hit(midX, r.bottom - 1));
+    EXPECT_EQ(HTBOTTOMRIGHT, hit(r.right - 1, r.bottom - 1));
+}
+
+TEST_F(TextBoxTest, ACaretKeyOrAMouseReleaseRefreshesTheShownToolBar) {
+    CDlgDiary& page = Open();
+    CWndRichEdit* box = NewBox(page, 100, 100);
+    ASSERT_TRUE(box);
+    HWND wnd = box->Handle();
+    box->ShowToolBar();
+    HWND bold = ::GetDlgItem(Bar(), CDlgMenuRichEdit::kBold);
+    ASSERT_EQ(BST_UNCHECKED, ::SendMessageW(bold, BM_GETCHECK, 0, 0));
+    TRichEditSetFontStyle(wnd, 1);
+    ::SendMessageW(wnd, WM_KEYUP, 'A', 1);
+    EXPECT_EQ(BST_UNCHECKED, ::SendMessageW(bold, BM_GETCHECK, 0, 0)) << "a letter key does not refresh";
+    ::SendMessageW(wnd, WM_KEYUP, VK_LEFT, 1);
+    EXPECT_EQ(BST_CHECKED, ::SendMessageW(bold, BM_GETCHECK, 0, 0));
+    TRichEditSetFontStyle(wnd, 1);
+    ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(BST_UNCHECKED, ::SendMessageW(bold, BM_GETCHECK, 0, 0));
+}
+
 struct FontSizeCase {
     const wchar_t* stored;
     bool applied;
