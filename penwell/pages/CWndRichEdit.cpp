@@ -7,7 +7,7 @@
 #include "MsgBox.h"
 #include "NumberText.h"
 #include "PageFiles.h"
-#include "OpenFileAsk.h"
+#include "PictureChooser.h"
 #include "SqlFunctions.h"
 #include "VantleApi.h"
 
@@ -16,8 +16,6 @@ namespace {
 constexpr UINT_PTR kFocusTimer = 3432;
 constexpr UINT kFocusCheckMs = 500;
 constexpr UINT kMoveSizeFrame = 8;
-constexpr DWORD kPictureDialogFlags = 0x1800;  // the path and the file must exist
-const wchar_t kPictureFilter[] = L"png jpg bmp Files (*.png;*.jpg;*.bmp)|*.png;*.jpg;*.bmp|";
 
 std::wstring Trimmed(const std::wstring& text) {
     const size_t first = text.find_first_not_of(L' ');
@@ -35,6 +33,7 @@ CWndRichEdit::CWndRichEdit(CDlgDiary* page)
     : page_(page), idt_(MakeUniqueFileName(L"RichEdit_", L"", L"", L"")) {}
 
 CWndRichEdit::~CWndRichEdit() {
+    *alive_ = false;
     // The window outlives this part of the object while the base destroys it: the tool bar lets go first.
     if (Handle()) DetachToolBarBox(Handle());
 }
@@ -80,7 +79,10 @@ void CWndRichEdit::AskDelete() {
     modalOpen_ = true;
     HideToolBar();
     HWND owner = page_ ? page_->Handle() : nullptr;
-    if (ShowMsgBox(L"确定要删除吗？", L"Penwell", owner, kMsgBoxYesNo | kMsgBoxIconQuestion) == kMsgBoxResultYes) {
+    const std::shared_ptr<bool> alive = alive_;
+    const int answer = ShowMsgBox(L"确定要删除吗？", L"Penwell", owner, kMsgBoxYesNo | kMsgBoxIconQuestion);
+    if (!*alive || !::IsWindow(Handle())) return;  // the page's items went while the question was open
+    if (answer == kMsgBoxResultYes) {
         deleting_ = true;
         DeleteThroughPage();
         return;
@@ -99,7 +101,9 @@ void CWndRichEdit::DeleteThroughPage() {
 void CWndRichEdit::InsertPicture() {
     modalOpen_ = true;
     HideToolBar();
-    const std::wstring path = AskOpenFile(Handle(), kPictureDialogFlags, kPictureFilter);
+    const std::shared_ptr<bool> alive = alive_;
+    const std::wstring path = AskPictureFile(Handle());
+    if (!*alive || !::IsWindow(Handle())) return;  // the page's items went while the dialog was open
     if (!path.empty()) TRichEditInsertImage(Handle(), path.c_str());
     modalOpen_ = false;
     ::SetFocus(Handle());

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "ToolBarBox.h"
@@ -61,4 +62,6 @@ private:
     bool ending_ = false;
     bool modalOpen_ = false;
     RECT lastRect_ = {};
+    // False once the object is gone: what a modal question or dialog returns to checks it first.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -4,6 +4,7 @@
 #include "PageWindowFixture.h"
 
 #include <cstdlib>
+#include <functional>
 
 #include "CDlgMenuRichEdit.h"
 #include "OpenFileAsk.h"
@@ -24,6 +25,7 @@ struct Question {
     unsigned flags = 0;
     int answer = kMsgBoxResultNo;
     int asked = 0;
+    std::function<void()> during;  // runs while the question is open
 };
 Question& Asked() {
     static Question q;
@@ -32,6 +34,7 @@ Question& Asked() {
 int RecordQuestion(const std::wstring& text, const std::wstring& caption, HWND owner, unsigned flags, bool) {
     Question& q = Asked();
     q.text = text, q.caption = caption, q.owner = owner, q.flags = flags, ++q.asked;
+    if (q.during) q.during();
     return q.answer;
 }
 
@@ -41,6 +44,7 @@ struct PictureAsk {
     HWND owner = nullptr;
     DWORD flags = 0;
     int calls = 0;
+    std::function<void()> during;  // runs while the dialog is open
 };
 PictureAsk& Picture() {
     static PictureAsk p;
@@ -49,6 +53,7 @@ PictureAsk& Picture() {
 std::wstring RecordPictureAsk(HWND owner, DWORD flags, const std::wstring& filter) {
     PictureAsk& p = Picture();
     p.owner = owner, p.flags = flags, p.filter = filter, ++p.calls;
+    if (p.during) p.during();
     return p.chosen;
 }
 
@@ -78,6 +83,8 @@ protected:
         SetOpenFileAsker(previousAsker_);
         SetPagesUserDb(nullptr);
     }
+    // Opens the page with a new box at (100, 100).
+    CWndRichEdit* OpenWithBox() { return NewBox(Open(), 100, 100); }
     CWndRichEdit* NewBox(CDlgDiary& page, int x, int y) {
         page.NewTextBox(x, y);
         return page.TextBoxes().empty() ? nullptr : page.TextBoxes().back().get();
@@ -98,8 +105,7 @@ protected:
 
 TEST_F(TextBoxTest, EscInABoxWithTextSavesItOnceAndEndsItsEditing) {
     ShowToolBarOnEnabling();
-    CDlgDiary& page = Open();
-    CWndRichEdit* box = NewBox(page, 100, 100);
+    CWndRichEdit* box = OpenWithBox();
     ASSERT_TRUE(box);
     HWND wnd = box->Handle();
     const std::wstring idt = box->GetIdt();
@@ -121,9 +127,9 @@ TEST_F(TextBoxTest, EscInABoxWithTextSavesItOnceAndEndsItsEditing) {
 }
 
 TEST_F(TextBoxTest, EscInAnEmptyBoxDeletesItAndItsRow) {
-    CDlgDiary& page = Open();
-    CWndRichEdit* box = NewBox(page, 100, 100);
+    CWndRichEdit* box = OpenWithBox();
     ASSERT_TRUE(box);
+    CDlgDiary& page = *diary_;
     HWND wnd = box->Handle();
     const std::wstring idt = box->GetIdt();
     ASSERT_EQ(1, Count(L"select count(*) from T_RichEditS where Idt = ?", {idt}));
@@ -137,8 +143,7 @@ TEST_F(TextBoxTest, EscInAnEmptyBoxDeletesItAndItsRow) {
 
 TEST_F(TextBoxTest, FocusOnTheToolBarKeepsTheBoxEditingAndFocusOnThePageSavesItAtOnce) {
     ShowToolBarOnEnabling();
-    CDlgDiary& page = Open();
-    CWndRichEdit* box = NewBox(page, 100, 100);
+    CWndRichEdit* box = OpenWithBox();
     ASSERT_TRUE(box);
     HWND wnd = box->Handle();
     const std::wstring idt = box->GetIdt();
@@ -161,8 +166,7 @@ TEST_F(TextBoxTest, FocusOnTheToolBarKeepsTheBoxEditingAndFocusOnThePageSavesItA
 
 TEST_F(TextBoxTest, FocusLeavingTheToolBarEndsTheEditAtTheTimersTick) {
     ShowToolBarOnEnabling();
-    CDlgDiary& page = Open();
-    CWndRichEdit* box = NewBox(page, 100, 100);
+    CWndRichEdit* box = OpenWithBox();
     ASSERT_TRUE(box);
     HWND wnd = box->Handle();
     Type(wnd, L"tick");
@@ -175,9 +179,9 @@ TEST_F(TextBoxTest, FocusLeavingTheToolBarEndsTheEditAtTheTimersTick) {
 }
 
 TEST_F(TextBoxTest, ARightClickTogglesTheToolBarWithoutEndingTheEdit) {
-    CDlgDiary& page = Open();
-    CWndRichEdit* box = NewBox(page, 100, 100);
+    CWndRichEdit* box = OpenWithBox();
     ASSERT_TRUE(box);
+    CDlgDiary& page = *diary_;
     HWND wnd = box->Handle();
     EXPECT_FALSE(BarShown()) << "not shown on enabling without the setting";
     ::SendMessageW(wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(wnd), MAKELPARAM(-1, -1));
@@ -205,8 +209,7 @@ TEST_F(TextBoxTest, ARightClickTogglesTheToolBarWithoutEndingTheEdit) {
 }
 
 TEST_F(TextBoxTest, ResizingABoxByItsFrameSwitchesAutomaticSizingOffButMovingDoesNot) {
-    CDlgDiary& page = Open();
-    CWndRichEdit* box = NewBox(page, 100, 100);
+    CWndRichEdit* box = OpenWithBox();
     ASSERT_TRUE(box);
     HWND wnd = box->Handle();
     const std::wstring idt = box->GetIdt();
@@ -225,8 +228,7 @@ TEST_F(TextBoxTest, ResizingABoxByItsFrameSwitchesAutomaticSizingOffButMovingDoe
 }
 
 TEST_F(TextBoxTest, TheToolBarsTogglesAreStoredInTheBoxsRow) {
-    CDlgDiary& page = Open();
-    CWndRichEdit* box = NewBox(page, 100, 100);
+    CWndRichEdit* box = OpenWithBox();
     ASSERT_TRUE(box);
     const std::wstring idt = box->GetIdt();
     box->ShowToolBar();
@@ -242,8 +244,7 @@ TEST_F(TextBoxTest, TheToolBarsTogglesAreStoredInTheBoxsRow) {
 }
 
 TEST_F(TextBoxTest, TheTopEdgeAndItsCornersDragTheBoxAndTheBottomSizesIt) {
-    CDlgDiary& page = Open();
-    CWndRichEdit* box = NewBox(page, 100, 100);
+    CWndRichEdit* box = OpenWithBox();
     ASSERT_TRUE(box);
     HWND wnd = box->Handle();
     RECT r;
@@ -258,8 +259,7 @@ TEST_F(TextBoxTest, TheTopEdgeAndItsCornersDragTheBoxAndTheBottomSizesIt) {
 }
 
 TEST_F(TextBoxTest, ACaretKeyOrAMouseReleaseRefreshesTheShownToolBar) {
-    CDlgDiary& page = Open();
-    CWndRichEdit* box = NewBox(page, 100, 100);
+    CWndRichEdit* box = OpenWithBox();
     ASSERT_TRUE(box);
     HWND wnd = box->Handle();
     box->ShowToolBar();
@@ -296,8 +296,7 @@ TEST_P(DefaultFontSize, OnlyAPositiveNumberIsApplied) {
     ASSERT_NE(18, ownDefault);
     ASSERT_TRUE(SysConfSet(user_, db::key::kDefRichEditFontSize, GetParam().stored, nullptr));
     ASSERT_TRUE(SysConfSet(user_, db::key::kDefRichEditFont, L"  ", nullptr));
-    CDlgDiary& page = Open();
-    CWndRichEdit* box = NewBox(page, 100, 100);
+    CWndRichEdit* box = OpenWithBox();
     ASSERT_TRUE(box);
     EXPECT_EQ(GetParam().applied ? 18 : ownDefault, TRichEditGetFontSize(box->Handle()));
 }
@@ -308,9 +307,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, DefaultFontSize,
                                          FontSizeCase{L"", false}));
 
 TEST_F(TextBoxTest, AnsweringNoToTheDeleteQuestionKeepsTheBoxEditing) {
-    CDlgDiary& page = Open();
-    CWndRichEdit* box = NewBox(page, 100, 100);
+    CWndRichEdit* box = OpenWithBox();
     ASSERT_TRUE(box);
+    CDlgDiary& page = *diary_;
     HWND wnd = box->Handle();
     const std::wstring idt = box->GetIdt();
     Type(wnd, L"keep");
@@ -333,9 +332,9 @@ TEST_F(TextBoxTest, AnsweringNoToTheDeleteQuestionKeepsTheBoxEditing) {
 }
 
 TEST_F(TextBoxTest, AnsweringYesDeletesTheBoxWithItsRowAndTheToolBarThenDoesNothing) {
-    CDlgDiary& page = Open();
-    CWndRichEdit* box = NewBox(page, 100, 100);
+    CWndRichEdit* box = OpenWithBox();
     ASSERT_TRUE(box);
+    CDlgDiary& page = *diary_;
     HWND wnd = box->Handle();
     const std::wstring idt = box->GetIdt();
     Type(wnd, L"gone");
@@ -355,8 +354,7 @@ TEST_F(TextBoxTest, AnsweringYesDeletesTheBoxWithItsRowAndTheToolBarThenDoesNoth
 }
 
 TEST_F(TextBoxTest, APictureChosenFromTheToolBarIsInsertedIntoTheText) {
-    CDlgDiary& page = Open();
-    CWndRichEdit* box = NewBox(page, 100, 100);
+    CWndRichEdit* box = OpenWithBox();
     ASSERT_TRUE(box);
     HWND wnd = box->Handle();
     box->ShowToolBar();
@@ -378,6 +376,31 @@ TEST_F(TextBoxTest, APictureChosenFromTheToolBarIsInsertedIntoTheText) {
     EXPECT_EQ(wnd, ::GetFocus());
 }
 
+TEST_F(TextBoxTest, ItemsDestroyedWhileTheQuestionOrTheDialogIsOpenLeaveNothingToTouch) {
+    for (const bool question : {true, false}) {
+        CWndRichEdit* box = OpenWithBox();
+        ASSERT_TRUE(box);
+        Type(box->Handle(), L"busy");
+        box->ShowToolBar();
+        auto destroy = [this] { diary_->DestroyItems(); };
+        Asked() = Question();
+        Asked().answer = kMsgBoxResultYes;
+        Picture().chosen = dir_.File(L"dot.png");
+        ASSERT_TRUE(WritePng(Picture().chosen, 6, 6, 0xFF20A020));
+        if (question) Asked().during = destroy;
+        else Picture().during = destroy;
+        Click(question ? CDlgMenuRichEdit::kDeleteBox : CDlgMenuRichEdit::kInsertPicture);
+        Picture().during = nullptr;
+        EXPECT_EQ(question ? 1 : 0, Asked().asked);
+        EXPECT_EQ(question ? 0 : 1, Picture().calls);
+        Picture().calls = 0;
+        EXPECT_TRUE(diary_->TextBoxes().empty());
+        EXPECT_EQ(nullptr, g_RichEditToolBar.TargetBox());
+        Pump();
+        diary_.reset();
+    }
+}
+
 TEST_F(TextBoxTest, ThePageWithTheToolBarOverABoxOfFormattedChineseText) {
     ShowToolBarOnEnabling();
     CDlgDiary& page = Open();
@@ -385,63 +408,17 @@ TEST_F(TextBoxTest, ThePageWithTheToolBarOverABoxOfFormattedChineseText) {
     ASSERT_TRUE(box);
     HWND wnd = box->Handle();
     TRichEditSetAutoChangeLine(wnd, FALSE);
-    TRichEditSetFontSize(wnd, 16);
-    Type(wnd, L"今天去公园散步，");
-    TRichEditSetFontStyle(wnd, 1);
-    TRichEditSetTextColor(wnd, 0xFFC00000);
-    Type(wnd, L"阳光很好");
-    TRichEditSetFontStyle(wnd, 1);
-    TRichEditSetTextColor(wnd, 0xFF000000);
-    Type(wnd, L"。\r");
-    TRichEditSetFontSize(wnd, 12);
-    TRichEditSetFontStyle(wnd, 2 | 4);
-    TRichEditSetTextBkColor(wnd, 0xFFFFF080);
-    Type(wnd, L"晚上写日记");
+    WriteFormattedChinese(wnd);
     ASSERT_TRUE(BarShown());
     box->ShowToolBar();  // placed again under the grown box
     Pump();
-
-    RECT client;
-    ::GetClientRect(Page(), &client);
-    POINT origin = {0, 0};
-    ::ClientToScreen(Page(), &origin);
-    VantleDc shot(TCreateColorHDC(nullptr, client.right, client.bottom, 0));
-    TPaintHDC(Page(), shot.get(), RECT{}, 0);
-    RenderWindowAt(Bar(), shot.get(), origin);
-    if (const char* folder = std::getenv("PENWELL_SHOTS")) {
-        const std::string f(folder);
-        EXPECT_TRUE(surfacepng::SavePng(shot.get(), std::wstring(f.begin(), f.end()) + L"\\textbox_toolbar.png"));
-    }
-    RECT b, t;
-    ::GetWindowRect(wnd, &b);
-    ::GetWindowRect(Bar(), &t);
-    ::OffsetRect(&b, -origin.x, -origin.y);
-    ::OffsetRect(&t, -origin.x, -origin.y);
+    POINT origin;
+    VantleDc shot = ShotOfPage(Page(), Bar(), &origin);
+    KeepShot(shot.get(), L"textbox_toolbar.png");
+    const RECT b = RectFrom(wnd, origin), t = RectFrom(Bar(), origin);
     EXPECT_EQ(b.left, t.left);
-    EXPECT_EQ(b.bottom + 3, t.top);
     EXPECT_GT(b.right - b.left, 64) << "the box grew with its text";
-    // The bar: opaque, its icons in the theme colour.
-    int tinted = 0, opaque = 0;
-    for (int y = t.top; y < t.bottom; ++y)
-        for (int x = t.left; x < t.right; ++x) {
-            const uint32_t p = PixelAt(shot.get(), x, y);
-            opaque += Alpha(p) == 255;
-            tinted += (p & 0xFFFFFF) == (g_AppColor & 0xFFFFFF);
-        }
-    EXPECT_EQ((t.right - t.left) * (t.bottom - t.top), opaque);
-    EXPECT_GT(tinted, 22 * 10);
-    // The box: dark ink, red ink and the highlight on the page.
-    int dark = 0, red = 0, highlight = 0;
-    for (int y = b.top; y < b.bottom; ++y)
-        for (int x = b.left; x < b.right; ++x) {
-            const uint32_t p = PixelAt(shot.get(), x, y);
-            dark += (p & 0xFFFFFF) == 0;
-            red += (p & 0xFFFFFF) == 0xC00000;
-            highlight += (p & 0xFFFFFF) == 0xFFF080;
-        }
-    EXPECT_GT(dark, 50);
-    EXPECT_GT(red, 20);
-    EXPECT_GT(highlight, 50);
+    ExpectToolBarUnderFormattedText(shot.get(), b, t);
 }
 
 }  // namespace
