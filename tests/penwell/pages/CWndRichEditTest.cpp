@@ -276,6 +276,7 @@ TEST_F(TextBoxTest, ACaretKeyOrAMouseReleaseRefreshesTheShownToolBar) {
 }
 
 struct FontSizeCase {
+    const char* name;
     const wchar_t* stored;
     bool applied;
 };
@@ -302,9 +303,10 @@ TEST_P(DefaultFontSize, OnlyAPositiveNumberIsApplied) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DefaultFontSize,
-                         testing::Values(FontSizeCase{L" 18 ", true}, FontSizeCase{L"0", false},
-                                         FontSizeCase{L"-18", false}, FontSizeCase{L"big", false},
-                                         FontSizeCase{L"", false}));
+                         testing::Values(FontSizeCase{"Spaced18", L" 18 ", true}, FontSizeCase{"Zero", L"0", false},
+                                         FontSizeCase{"Negative", L"-18", false}, FontSizeCase{"Text", L"big", false},
+                                         FontSizeCase{"Empty", L"", false}),
+                         [](const testing::TestParamInfo<FontSizeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TextBoxTest, AnsweringNoToTheDeleteQuestionKeepsTheBoxEditing) {
     CWndRichEdit* box = OpenWithBox();
