@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CDlgMenuExport.h"
 #include "CodePage.h"
 #include "PageWindowFixture.h"
 #include "SaveFileAsk.h"
@@ -212,6 +213,26 @@ TEST_F(PageExportTest, APageWithoutASnapshotWritesNoPicture) {
     Command(ID_PAGE_EXPORTPNG, out);
     EXPECT_FALSE(FileExists(out));
     EXPECT_TRUE(FilesIn(temp_).empty());
+}
+
+TEST_F(PageExportTest, TheExportMenuOffersTheThreeKindsAndAChosenEntryExportsThroughThePage) {
+    Open();
+    Box(L"menu text", L"2024-01-01 00:00:00");
+    CDlgMenuExport menu(Page());
+    ASSERT_TRUE(menu.CreateModeless());
+    const struct {
+        int id;
+        const wchar_t* text;
+    } entries[] = {{241, L"文本 .txt"}, {243, L"文档 .doc"}, {242, L"图片 .png"}};
+    for (const auto& e : entries) EXPECT_EQ(e.text, CDlg::GetItemText(menu.Handle(), e.id, false));
+    const std::wstring out = dir_.File(L"from menu.txt");
+    Saves().path = out;
+    HWND text = ::GetDlgItem(menu.Handle(), CDlgMenuExport::kText);
+    ::SendMessageW(menu.Handle(), WM_COMMAND, MAKEWPARAM(CDlgMenuExport::kText, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(text));
+    pagetest::Pump();
+    EXPECT_EQ((std::vector<std::wstring>{L"txt"}), Saves().extensions);
+    EXPECT_EQ("menu text\r\n", Bytes(out));
 }
 
 }  // namespace
