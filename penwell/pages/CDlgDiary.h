@@ -10,6 +10,7 @@
 
 #include "CDlg.h"
 #include "CDlgSearch.h"
+#include "Sqlite.h"
 #include "CWndImage.h"
 #include "CWndRichEdit.h"
 #include "PageStores.h"
@@ -132,6 +133,8 @@ private:
     void OnClearCommand();
     // What an export made: its file, nothing to write, a failure to report, or a failure already reported.
     enum class ExportResult { Made, Nothing, Failed, Reported };
+    // One column of the current page's boxes, oldest change first; false (message shown) when the query fails.
+    bool QueryPageBoxes(const wchar_t* column, SqlRows& rows);
     ExportResult ExportText(const std::wstring& out);
     ExportResult ExportPicture(const std::wstring& out);
     ExportResult ExportDocument(const std::wstring& out);

@@ -90,13 +90,17 @@ bool CDlgDiary::ExportPage(const std::wstring& path, const std::wstring& kind) {
     return false;
 }
 
+bool CDlgDiary::QueryPageBoxes(const wchar_t* column, SqlRows& rows) {
+    return QueryRows(Book(),
+                     {std::wstring(L"select ") + column +
+                          L" from T_RichEditS where IdtPage = ? order by UpdateDateTime ASC, rowid ASC",
+                      {current_}},
+                     rows, Handle(), true);
+}
+
 CDlgDiary::ExportResult CDlgDiary::ExportText(const std::wstring& out) {
     SqlRows rows;
-    if (!QueryRows(Book(),
-                   {L"select Text from T_RichEditS where IdtPage = ? order by UpdateDateTime ASC, rowid ASC",
-                    {current_}},
-                   rows, Handle(), true))
-        return ExportResult::Reported;
+    if (!QueryPageBoxes(L"Text", rows)) return ExportResult::Reported;
     std::wstring text;
     for (const SqlRow& row : rows) text += WithCrLf(row.empty() ? std::wstring() : row[0]) + L"\r\n";
     const std::string bytes = WideToAnsi(text);
@@ -142,11 +146,7 @@ CDlgDiary::ExportResult CDlgDiary::ExportPicture(const std::wstring& out) {
 
 CDlgDiary::ExportResult CDlgDiary::ExportDocument(const std::wstring& out) {
     SqlRows rows;
-    if (!QueryRows(Book(),
-                   {L"select Idt from T_RichEditS where IdtPage = ? order by UpdateDateTime ASC, rowid ASC",
-                    {current_}},
-                   rows, Handle(), true))
-        return ExportResult::Reported;
+    if (!QueryPageBoxes(L"Idt", rows)) return ExportResult::Reported;
     bool any = false;
     for (const SqlRow& row : rows) {
         if (row.empty() || row[0].empty()) continue;
