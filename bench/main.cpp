@@ -1,6 +1,7 @@
 // Benchmarks: the storage road (inserts in transactions and queries on an encrypted book), the
-// compositor, RTF loading and saving against riched20, typing, the text exports, the page turn and the
-// page search. Arguments name the groups to run (storage, compositor, rtf, typing, text, pageturn, search; all without
+// compositor, RTF loading and saving against riched20, typing, the text exports, the page turn, the
+// avatar editor's square and the page search.
+// Arguments name the groups to run (storage, compositor, rtf, typing, text, pageturn, avatar, search; all without
 // arguments); "runs=N" sets the fresh processes per RTF measurement; "profile" prints where the typing
 // and page-curl benchmarks spend their time. A profile of one RTF load: "--rtf-sample KB FILE" writes a sample file,
 // "--rtf-editor FILE OUT profile" loads and saves it.
@@ -63,6 +64,7 @@ void BenchRtf(int runs);
 void BenchTyping(bool profile);
 void BenchText();
 void BenchPageTurn(bool profile);
+void BenchAvatar();
 void BenchSearch();
 
 int main() {
@@ -75,7 +77,7 @@ int main() {
     int exitCode = 0;
     if (BenchRtfChild(args, &exitCode)) return exitCode;
 
-    int runs = 3;
+    int runs = 5;
     bool profile = false;
     std::vector<std::wstring> groups;
     for (const std::wstring& a : args) {
@@ -96,6 +98,7 @@ int main() {
     if (wanted(L"text")) BenchText();
     if (wanted(L"pageturn")) BenchPageTurn(profile);
     if (wanted(L"rtf")) BenchRtf(runs);
+    if (wanted(L"avatar")) BenchAvatar();
     if (wanted(L"search")) BenchSearch();
     return 0;
 }

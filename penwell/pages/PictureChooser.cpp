@@ -6,9 +6,10 @@
 
 namespace {
 
+// The page windows' open-file dialog, with the picture filter.
 std::wstring RealChooser(HWND owner) {
-    return RunFileDialog(owner, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,  // 0x1800
-                         L"png jpg bmp Files (*.png;*.jpg;*.bmp)|*.png;*.jpg;*.bmp|", nullptr, false);
+    return AskOpenFile(owner, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,  // 0x1800
+                       L"png jpg bmp Files (*.png;*.jpg;*.bmp)|*.png;*.jpg;*.bmp|");
 }
 
 PictureChooser g_chooser = &RealChooser;

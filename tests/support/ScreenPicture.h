@@ -9,9 +9,11 @@
 #include <string>
 
 #include "GdiplusUtils.h"
+#include "MessagePump.h"
 #include "Pixels.h"
 #include "Raii.h"
 #include "Surface.h"
+#include "SurfacePng.h"
 #include "VantleApi.h"
 
 // The pixels that the screen shows in `area` (screen coordinates), opaque, in a new surface.
@@ -28,28 +30,10 @@ inline raii::SurfaceDc CaptureScreen(const RECT& area) {
 }
 
 // Writes a surface as a PNG file.
-inline bool SaveSurfacePng(HDC surface, const std::wstring& path) {
-    int w = 0, h = 0;
-    BYTE* bits = SurfaceBits(surface, &w, &h);
-    CLSID png;
-    if (!bits || !EnsureGdiplus() || GetEncoderClsid(L"image/png", &png) < 0) return false;
-    // Bottom-up rows: read them with a negative stride from the last row.
-    Gdiplus::Bitmap flipped(w, h, -w * 4, PixelFormat32bppPARGB, bits + static_cast<size_t>(h - 1) * w * 4);
-    return flipped.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
-}
+inline bool SaveSurfacePng(HDC surface, const std::wstring& path) { return surfacepng::SavePng(surface, path); }
 
 // Handles the messages of the thread for about `ms` milliseconds.
-inline void PumpFor(DWORD ms) {
-    const ULONGLONG end = ::GetTickCount64() + ms;
-    do {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(10);
-    } while (::GetTickCount64() < end);
-}
+inline void PumpFor(DWORD ms) { Pump(ms); }
 
 // The window's whole tree as the compositor renders it; point (0, 0) is the window's top-left corner.
 inline raii::SurfaceDc ComposedPicture(HWND wnd) {

@@ -149,11 +149,13 @@ void TDoc::InsertGlyphs(const TDocPos& pos, const TGlyphList& glyphs, TDocPos* o
     std::vector<TGlyphParagraph> splits;
     paragraphs[at.para].InsertGlyphs(at.index, splits, glyphs);
     for (TGlyphParagraph& s : splits) {
+        // A split laid out with the document's switch found its links with its layout.
+        const bool found = s.linkDetection == linkDetection;
         s.linkDetection = linkDetection;
-        if (linkDetection)
-            s.DetectLinks();
-        else
+        if (!linkDetection)
             s.links.clear();
+        else if (!found)
+            s.DetectLinks();
     }
     paragraphs.insert(paragraphs.begin() + at.para + 1, std::make_move_iterator(splits.begin()),
                       std::make_move_iterator(splits.end()));

@@ -203,9 +203,11 @@ bool TDoc::WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPo
         int from = p == s.para ? std::max(0, std::min(s.index, count)) : 0;
         int to = p == e.para ? std::max(from, std::min(e.index, count)) : count;
         glyphs.emplace_back(all.begin() + from, all.begin() + to);
+        const TFormatChar* last = nullptr;
         for (const TGlyph* g : glyphs.back()) {
             const TFormatChar* f = g->GetFormat();
-            if (!f) continue;
+            if (!f || f == last) continue;
+            last = f;
             faces.insert(f->face);
             colors.insert(f->textColor);
             colors.insert(f->bkColor);
@@ -217,6 +219,13 @@ bool TDoc::WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPo
     writer.WriteHeader();
     writer.WriteFontTable(std::vector<std::wstring>(faces.begin(), faces.end()));
     writer.WriteColorTable(std::vector<uint32_t>(colors.begin(), colors.end()));
+    // Neighbouring characters of one format go out as one run: the same bytes as one run each.
+    std::wstring run;
+    const TFormatChar* runFormat = nullptr;
+    auto endRun = [&] {
+        if (!run.empty()) writer.WriteRun(RunFormatOf(runFormat), run);
+        run.clear();
+    };
     for (int p = s.para; p <= e.para; ++p) {
         const TGlyphParagraph& para = paragraphs[p];
         const TGlyphList& list = glyphs[p - s.para];
@@ -224,6 +233,17 @@ bool TDoc::WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPo
         if (para.icon) WriteRtfPicture(writer, para.icon, p - s.para);
         for (size_t i = 0; i < list.size(); ++i) {
             const TGlyph* g = list[i];
+            if (!g->IsLF() && !g->IsCR() && !g->IsImage()) {
+                const TFormatChar* f = g->GetFormat();
+                if (!f) continue;
+                if (f != runFormat) {
+                    endRun();
+                    runFormat = f;
+                }
+                run += g->GetText();
+                continue;
+            }
+            endRun();
             if (g->IsLF()) {
                 // Neighbours in the whole range: a CR ending the previous paragraph counts too.
                 const TGlyph* prev = i > 0 ? list[i - 1] : nullptr;
@@ -240,14 +260,11 @@ bool TDoc::WriteRtf(const std::wstring& path, const TDocPos& start, const TDocPo
                     writer.WriteParagraphMark(RunFormatOf(f));
                 else
                     writer.WriteParagraphBreak();
-            } else if (g->IsImage()) {
-                WriteRtfPicture(writer, g, -1);
             } else {
-                std::wstring text = g->GetText();
-                const TFormatChar* f = g->GetFormat();
-                if (!text.empty() && f) writer.WriteRun(RunFormatOf(f), text);
+                WriteRtfPicture(writer, g, -1);
             }
         }
+        endRun();
     }
     writer.WriteEnd();
     // A file cut short by a failed write or close would load as a damaged or shortened text: it goes.
@@ -276,6 +293,9 @@ int TDoc::LoadRtf(TView* view, const std::wstring& path) {
     int dpiX = 0, dpiY = 0;
     ScreenResolution(&dpiX, &dpiY);
     TGlyphList list;
+    size_t characters = 0;
+    for (const TRtfRun& run : reader.Runs()) characters += run.text.size();
+    list.reserve(characters);
     std::map<int, TGlyphImage*> icons;  // by paragraph offset; a later one replaces an earlier one
     TFormatCharTable& table = TFormatCharTable::Instance();
     for (const TRtfRun& run : reader.Runs()) {

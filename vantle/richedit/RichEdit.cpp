@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "AppTheme.h"
+#include "FileIo.h"
 #include "FormatChar.h"
 #include "GdiDraw.h"
 #include "GdiplusUtils.h"
@@ -17,6 +18,9 @@
 #include "VantleApi.h"
 
 namespace {
+
+// A file longer than this fills more than any window: its load shows the vertical bar first.
+constexpr long long kLongFileBytes = 64 * 1024;
 
 std::unordered_map<HWND, TRichEdit*>& Editors() {
     static auto* map = new std::unordered_map<HWND, TRichEdit*>;
@@ -313,7 +317,15 @@ int TRichEdit::LoadRtf(const std::wstring& path, BOOL replace) {
         document.DeleteForward();
         cleared = true;
     }
+    // A long file will not fit: the vertical bar is shown before the load, so that the document is laid
+    // out once, at the width it keeps. Should the content fit after all, the bars' update hides the bar
+    // again and the document takes the whole width.
+    if (!autoExtend && document.wordWrap && !Shown(vertical) && FileSize(path) > kLongFileBytes) {
+        barHeld_ = true;
+        UpdateScrollBars();
+    }
     const int result = document.LoadRtf(&view, path);
+    barHeld_ = false;
     if (result != 0 && cleared) document.Undo();
     UpdateLayout();
     UpdateScrollBars();
@@ -357,6 +369,7 @@ void TRichEdit::UpdateScrollBars() {
     RECT client;
     ::GetClientRect(hwnd, &client);
     SIZE content = document.GetContentSize();
+    if (barHeld_) content.cy = std::max<LONG>(content.cy, 2 * client.bottom + 1);
     SCROLLINFO v = {sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, content.cy,
                     static_cast<UINT>(client.bottom), vertical.nPos, 0};
     SetScrollBar(1, &v);
@@ -400,7 +413,7 @@ void TRichEdit::OnSize(UINT, int, int) {
     if (document.wordWrap && client.right > 0) document.LayoutToWidth(client.right);
     UpdateScrollBars();
     PlaceResizeFrame();
-    RepaintParent();
+    if (!barHeld_) RepaintParent();  // a load that holds the bar repaints the editor when it is done
 }
 
 void TRichEdit::OnMove(int, int) { RepaintParent(); }

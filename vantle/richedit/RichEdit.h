@@ -103,6 +103,8 @@ public:
     void Repaint();
 
 private:
+    // While a long file loads, the vertical bar stays shown, so that the document is laid out once.
+    bool barHeld_ = false;
     // One undo or redo step of the document, with the frame hidden and the view brought up to date.
     void StepHistory(bool redo);
     // The caret switch on or off, its area (and only that) marked dirty.

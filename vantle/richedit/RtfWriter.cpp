@@ -14,6 +14,9 @@ int LibraryClose(FILE* file) { return ::fclose(file); }
 const RtfFileCalls kLibraryCalls = {LibraryWrite, LibraryClose};
 const RtfFileCalls* g_calls = &kLibraryCalls;
 
+// The writer's own buffer: a long document goes to the file in few large writes, not one per character.
+constexpr size_t kFlushAt = 64 * 1024;
+
 // The code page's bytes for one UTF-16 unit, or empty when it cannot be represented exactly.
 std::string CharBytes(wchar_t c) {
     if (c >= 0xD800 && c <= 0xDFFF) return std::string();
@@ -45,6 +48,7 @@ bool CRtfWriter::Open(const std::wstring& path) {
     bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
     file_ = readOnly ? nullptr : ::_wfopen(path.c_str(), L"wb+");
     failed_ = false;
+    buffer_.clear();
     depth_ = 0;
     written_ = 0;
     faceNumbers_.clear();
@@ -56,6 +60,7 @@ bool CRtfWriter::Open(const std::wstring& path) {
 
 bool CRtfWriter::Close() {
     if (!file_) return false;
+    Flush();
     // The close writes what is still buffered: its failure loses bytes like a failed write.
     bool closed = g_calls->close(file_) == 0;
     file_ = nullptr;
@@ -69,12 +74,30 @@ void CRtfWriter::SetResolution(int dpiX, int dpiY) {
     if (dpiY > 0) dpiY_ = dpiY;
 }
 
+bool CRtfWriter::Good() const {
+    Flush();
+    return file_ != nullptr && !failed_;
+}
+
+size_t CRtfWriter::BytesWritten() const {
+    Flush();
+    return written_;
+}
+
 void CRtfWriter::Put(const char* data, size_t size) {
     // After a failed write the file has a hole: nothing more is written to it.
     if (!file_ || failed_ || size == 0) return;
-    size_t put = g_calls->write(data, 1, size, file_);
-    written_ += put;
-    if (put != size) failed_ = true;
+    buffer_.append(data, size);
+    if (buffer_.size() >= kFlushAt) Flush();
+}
+
+void CRtfWriter::Flush() const {
+    if (file_ && !failed_ && !buffer_.empty()) {
+        size_t put = g_calls->write(buffer_.data(), 1, buffer_.size(), file_);
+        written_ += put;
+        if (put != buffer_.size()) failed_ = true;
+    }
+    buffer_.clear();
 }
 
 void CRtfWriter::OpenGroup() {
@@ -110,7 +133,15 @@ void CRtfWriter::PutEscapedChar(wchar_t c) {
         PutChar(static_cast<char>(c));
         return;
     }
-    std::string bytes = c < 0x20 ? std::string(1, static_cast<char>(c)) : CharBytes(c);
+    std::string bytes;
+    if (c < 0x20) {
+        bytes.assign(1, static_cast<char>(c));
+    } else {
+        // A text uses a few thousand characters many times over: each is converted once.
+        auto known = charBytes_.find(c);
+        if (known == charBytes_.end()) known = charBytes_.emplace(c, CharBytes(c)).first;
+        bytes = known->second;
+    }
     if (bytes.empty()) {
         // Not in the code page: the UTF-16 unit as a signed 16-bit number, then the fallback.
         Put("\\u" + std::to_string(static_cast<int>(static_cast<int16_t>(c))) + "?");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "RtfFormat.h"
@@ -26,10 +27,11 @@ public:
     // Closes the file; true only when it was open, every byte was written and the close succeeded.
     bool Close();
     bool IsOpen() const { return file_ != nullptr; }
-    // False once a write has failed (or nothing was opened).
-    bool Good() const { return file_ != nullptr && !failed_; }
+    // False once a write has failed (or nothing was opened). Like BytesWritten, it first hands the
+    // buffered bytes to the file, so that both tell what the file took.
+    bool Good() const;
     int Depth() const { return depth_; }
-    size_t BytesWritten() const { return written_; }
+    size_t BytesWritten() const;
 
     // Primitives.
     void OpenGroup();
@@ -78,16 +80,22 @@ private:
     // The control words of what the format changes against the last run's; whether any was written.
     bool WriteFormatChanges(const TRtfCharFormat& format);
 
+    // Hands the buffered bytes to the file.
+    void Flush() const;
+
     FILE* file_ = nullptr;
-    bool failed_ = false;
+    mutable std::string buffer_;
+    mutable bool failed_ = false;
     int depth_ = 0;
-    size_t written_ = 0;
+    mutable size_t written_ = 0;
     int dpiX_ = 0;
     int dpiY_ = 0;
 
     // Numbers of the tables and the run state (-1: nothing written yet).
     std::map<std::wstring, int> faceNumbers_;
     std::map<uint32_t, int> colorNumbers_;
+    // Code page bytes of the characters met so far (empty: not in the code page).
+    std::unordered_map<wchar_t, std::string> charBytes_;
     int lastFace_ = -1;
     int lastSize_ = -1;
     int lastColor_ = -1;

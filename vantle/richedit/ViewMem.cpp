@@ -98,6 +98,19 @@ RECT TViewMem::FindRoom(int w, int h, int* page) {
                 y = full;
                 continue;
             }
+            // Where no row has an inner gap of w pixels, the block can only start in the free ends, at
+            // the rightmost of them: no scan of the pixels is needed.
+            int tail = 0;
+            bool gaps = false;
+            for (int yy = y; yy < y + h; ++yy) {
+                tail = std::max(tail, pg.freeEnd[yy]);
+                gaps = gaps || pg.innerRun[yy] >= w;
+            }
+            if (!gaps) {
+                if (tail + w > pg.width) continue;
+                *page = p;
+                return RECT{tail, y, tail + w, y + h};
+            }
             int x = 0;
             while (x + w <= pg.width) {
                 int blocked = -1;

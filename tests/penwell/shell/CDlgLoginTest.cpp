@@ -129,6 +129,25 @@ TEST_F(LoginTest, WrongPasswordIsRefusedAndTheBookStaysClosed) {
     EXPECT_EQ(L"", SysConfGet(GetUserDataDb(), db::key::kLoginKey, nullptr));
 }
 
+TEST_F(LoginTest, ATruncatedBookIsRefusedAsDamagedAndLeftAsItIs) {
+    const std::wstring path = MakeBook(L"a");
+    ASSERT_FALSE(path.empty());
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    bytes.resize(bytes.size() - 1000);
+    ASSERT_TRUE(WriteWholeFile(path, bytes.data(), bytes.size()));
+    ASSERT_TRUE(Open());
+    auto boxes = Login(kPassword, true);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_TRUE(BoxWatcher::HasText(boxes[0], L"日记本文件已损坏，无法打开！请检查文件或使用备份。"));
+    EXPECT_FALSE(g_DiaryDb.IsOpen());
+    EXPECT_EQ(0, dialog_->LoginFlag());
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(path, after));
+    EXPECT_EQ(bytes, after);
+    EXPECT_EQ(L"", ConfGetCurDBFile());
+}
+
 TEST_F(LoginTest, RightPasswordTrimmedLogsInAndIsRememberedThenForgotten) {
     ASSERT_FALSE(MakeBook(L"日记本").empty());
     ASSERT_TRUE(Open());

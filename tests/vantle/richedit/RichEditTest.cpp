@@ -797,4 +797,81 @@ TEST(RichEditDllTest, TheClassRowOfTheLibraryAttachesAnEditor) {
     ::FreeLibrary(dll);
 }
 
+// A text-only RTF file of `paragraphs` paragraphs of Chinese and Latin, and `padding` bytes of an ignored
+// group (a long file that shows little).
+std::string LongRtf(int paragraphs, size_t padding = 0) {
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}";
+    if (padding) rtf += "{\\*\\padding " + std::string(padding, 'x') + "}";
+    rtf += "\\f0\\fs20 ";
+    for (int i = 0; i < paragraphs; ++i) {
+        if (i) rtf += "\\par ";
+        rtf += "\\u26085?\\u35760? entry " + std::to_string(i) + std::string(i % 7 + 1, ' ') +
+               "walked along the river in the morning, \\u20170?\\u22825? coffee";
+        if (i % 3 == 0) rtf += " and a longer tail that wraps onto a second row of the window";
+    }
+    return rtf + "}";
+}
+
+// The glyph count of every row, paragraph by paragraph.
+std::vector<std::vector<int>> RowLengths(const TDoc& doc) {
+    std::vector<std::vector<int>> out;
+    for (const TGlyphParagraph& p : doc.paragraphs) {
+        out.emplace_back();
+        for (const TGlyphRow& r : p.rows) out.back().push_back(r.Length());
+    }
+    return out;
+}
+
+// A file long enough to fill any window shows the vertical bar before it loads, so that the document is laid
+// out once; where the content fits after all, the bar goes again and the text takes the whole width.
+TEST_F(RichEditTest, ALongFileIsLaidOutOnceAtTheWidthItKeeps) {
+    struct Case {
+        const char* name;
+        int paragraphs;
+        size_t padding;
+        bool bar;
+    } cases[] = {
+        {"a long text", 1500, 0, true},
+        {"a long file of a short text", 2, 100 * 1024, false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRichEdit* e = Editor(RECT{0, 0, 320, 200});
+        ASSERT_TRUE(e);
+        const std::wstring file = dir.File(L"long.rtf");
+        const std::string rtf = LongRtf(c.paragraphs, c.padding);
+        ASSERT_GT(rtf.size(), 64u * 1024);
+        ASSERT_TRUE(WriteWholeFile(file, rtf.data(), rtf.size()));
+        RECT before, client;
+        ::GetClientRect(e->hwnd, &before);
+        ASSERT_EQ(0, e->LoadRtf(file, FALSE));
+        EXPECT_EQ(c.bar, TWnd::Shown(e->vertical));
+        ::GetClientRect(e->hwnd, &client);
+        if (c.bar)
+            EXPECT_LT(client.right, before.right) << "the bar takes its room";
+        else
+            EXPECT_EQ(before.right, client.right);
+        ASSERT_EQ(static_cast<size_t>(c.paragraphs), e->document.paragraphs.size());
+        ASSERT_TRUE(DocIsSound(e->document));
+        EXPECT_EQ(client.right, e->document.paragraphs[0].x + e->document.paragraphs[0].width);
+        // The rows are the ones a fresh layout at that width makes.
+        const auto loaded = RowLengths(e->document);
+        e->document.LayoutToWidth(client.right + 40);
+        e->document.LayoutToWidth(client.right);
+        EXPECT_TRUE(loaded == RowLengths(e->document));
+        if (c.bar) {
+            EXPECT_EQ(e->document.GetContentSize().cy, e->vertical.nMax);
+            // Caret and scrolling reach the end of the text.
+            e->document.caret = e->document.anchor = TDocPos{c.paragraphs - 1, 0};
+            Key(e, VK_END);
+            EXPECT_EQ(c.paragraphs - 1, e->document.caret.para);
+            const int bottom = e->vertical.nMax - static_cast<int>(e->vertical.nPage);
+            EXPECT_GE(e->vertical.nPos, bottom - e->document.paragraphs.back().height);
+            EXPECT_LE(e->vertical.nPos, bottom);
+        }
+        ::DestroyWindow(e->hwnd);
+    }
+}
+
 }  // namespace

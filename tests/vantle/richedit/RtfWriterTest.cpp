@@ -1,6 +1,7 @@
 // The RTF writer: exact file text for small documents, escaping and code page 936.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "FileIo.h"
@@ -363,6 +364,52 @@ TEST(RtfWriterTest, FailedWriteOrCloseIsReported) {
         EXPECT_EQ(std::min(static_cast<size_t>(whole), c.bytesAllowed), w.BytesWritten());
         EXPECT_EQ(c.closed, w.Close());
         EXPECT_FALSE(w.IsOpen());
+    }
+}
+
+// A long file goes out in pieces: what the file took, a failure inside a later piece and the bytes on
+// disk are the same as for a short one.
+TEST(RtfWriterTest, LongFileWritesAndFailuresAreCountedByteForByte) {
+    auto writeAll = [](CRtfWriter& w) {
+        w.WriteHeader();
+        w.WriteFontTable({L"宋体"});
+        w.WriteColorTable({0xFF000000});
+        for (int i = 0; i < 4000; ++i) {
+            if (i) w.WriteParagraphBreak();
+            w.BeginParagraph(1.0f);
+            w.WriteRun(TRtfCharFormat(), L"第" + std::to_wstring(i) + L"段 diary text, 今天天气很好");
+        }
+        w.WriteEnd();
+    };
+    TempDir dir;
+    const std::wstring path = dir.File(L"long.rtf");
+    {
+        CRtfWriter w;
+        ASSERT_TRUE(w.Open(path));
+        writeAll(w);
+        ASSERT_TRUE(w.Close());
+    }
+    std::string whole;
+    ASSERT_TRUE(ReadWholeFile(path, whole));
+    ASSERT_GT(whole.size(), 3u * 64 * 1024);
+    const size_t cases[] = {RtfFileFailure::kUnlimited, whole.size(), whole.size() - 1, 64 * 1024 - 1, 64 * 1024,
+                            100000, 0};
+    for (size_t allowed : cases) {
+        SCOPED_TRACE(allowed);
+        const std::wstring file = dir.File(L"seam.rtf");
+        {
+            RtfFileFailure failure(allowed, false);
+            CRtfWriter w;
+            ASSERT_TRUE(w.Open(file));
+            writeAll(w);
+            const bool complete = allowed >= whole.size();
+            EXPECT_EQ(complete, w.Good());
+            EXPECT_EQ(std::min(whole.size(), allowed), w.BytesWritten());
+            EXPECT_EQ(complete, w.Close());
+        }
+        std::string written;
+        ASSERT_TRUE(ReadWholeFile(file, written));
+        EXPECT_EQ(whole.substr(0, std::min(whole.size(), allowed)), written);
     }
 }
 
