@@ -39,6 +39,13 @@ protected:
         ::SendMessageW(search.Handle(), WM_COMMAND, MAKEWPARAM(CDlgSearch::kFind, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(search.Handle(), CDlgSearch::kFind)));
     }
+    // The page window opened, its search dialog shown and `text` searched.
+    CDlgSearch& OpenAndFind(const std::wstring& text) {
+        Open();
+        CDlgSearch& search = Show();
+        Find(search, text);
+        return search;
+    }
     static SearchResultItem Item(CDlgSearch& search, int index) {
         const SearchResultItem* item = static_cast<const SearchResultItem*>(search.View().GetItem(index));
         return item ? *item : SearchResultItem();
@@ -93,9 +100,7 @@ TEST_F(SearchDialogTest, ResultsAreOnePerPageNewerFirstWithDatesAndMeasuredSnipp
     Box(L"p_jan", L"a whole world of text that goes on well past ten characters");
     AddPage(L"p_none", L"2023-01-01 00:00:00");
     Box(L"p_none", L"nothing to find");
-    Open();
-    CDlgSearch& search = Show();
-    Find(search, L"world");
+    CDlgSearch& search = OpenAndFind(L"world");
     ASSERT_EQ(2, search.View().GetItemCount());
     const SearchResultItem first = Item(search, 0), second = Item(search, 1);
     EXPECT_EQ(L"p_jan", first.pageIdt);
@@ -124,9 +129,7 @@ TEST_F(SearchDialogTest, ANoHitSearchAfterAHitShowsNothingAndScrollsBackToTheTop
         AddPage(idt, L"2022-01-01 00:00:" + std::to_wstring(10 + i));
         Box(idt, L"world " + std::to_wstring(i));
     }
-    Open();
-    CDlgSearch& search = Show();
-    Find(search, L"world");
+    CDlgSearch& search = OpenAndFind(L"world");
     ASSERT_EQ(32, search.View().GetItemCount());
     HWND view = search.View().Handle();
     ::SetScrollPos(view, SB_VERT, 200, TRUE);
@@ -150,9 +153,7 @@ TEST_F(SearchDialogTest, ANoHitSearchAfterAHitShowsNothingAndScrollsBackToTheTop
 
 TEST_F(SearchDialogTest, AnEmptyTextKeepsTheResultsAndEnterInTheComboSearches) {
     Box(L"p_jan", L"Hello World");
-    Open();
-    CDlgSearch& search = Show();
-    Find(search, L"world");
+    CDlgSearch& search = OpenAndFind(L"world");
     ASSERT_EQ(1, search.View().GetItemCount());
     Find(search, L"");
     EXPECT_EQ(1, search.View().GetItemCount());
@@ -189,9 +190,7 @@ TEST_F(SearchDialogTest, TheDialogRendersItsResults) {
     Box(L"p_old", L"昨天在公园里散步，看到了很多花。");
     Box(L"p_jan", L"今天我们去公园划船，然后回家吃饭，非常开心的一天。");
     Box(L"p_jan", L"公园");
-    Open();
-    CDlgSearch& search = Show();
-    Find(search, L"公园");
+    CDlgSearch& search = OpenAndFind(L"公园");
     ASSERT_EQ(2, search.View().GetItemCount());
     RECT area = {};
     ::GetWindowRect(search.Handle(), &area);
