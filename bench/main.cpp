@@ -1,7 +1,7 @@
 // Benchmarks: the storage road (inserts in transactions and queries on an encrypted book), the
-// compositor, RTF loading and saving against riched20, typing, the text exports, the page turn and the
-// avatar editor's square.
-// Arguments name the groups to run (storage, compositor, rtf, typing, text, pageturn, avatar; all without
+// compositor, RTF loading and saving against riched20, typing, the text exports, the page turn, the
+// avatar editor's square and the page search.
+// Arguments name the groups to run (storage, compositor, rtf, typing, text, pageturn, avatar, search; all without
 // arguments); "runs=N" sets the fresh processes per RTF measurement; "profile" prints where the typing
 // and page-curl benchmarks spend their time. A profile of one RTF load: "--rtf-sample KB FILE" writes a sample file,
 // "--rtf-editor FILE OUT profile" loads and saves it.
@@ -65,6 +65,7 @@ void BenchTyping(bool profile);
 void BenchText();
 void BenchPageTurn(bool profile);
 void BenchAvatar();
+void BenchSearch();
 
 int main() {
     std::vector<std::wstring> args;
@@ -98,5 +99,6 @@ int main() {
     if (wanted(L"pageturn")) BenchPageTurn(profile);
     if (wanted(L"rtf")) BenchRtf(runs);
     if (wanted(L"avatar")) BenchAvatar();
+    if (wanted(L"search")) BenchSearch();
     return 0;
 }

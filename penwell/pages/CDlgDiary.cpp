@@ -66,6 +66,7 @@ bool CDlgDiary::OnInitDialog() {
     LoadTemplate();
     LoadBook();
     if (g_turn.rebuildAll) g_turn.rebuildAll(Handle());
+    search_.SetDiary(this);
     pageInitialised_ = true;
     TSubWndAddType(Handle(), kMoveSizeGrips);
     return true;
@@ -308,6 +309,10 @@ bool CDlgDiary::OnCommand(UINT id, UINT code, HWND control) {
         case ID_PAGE_NEXT: NextPage(true); return true;
         case ID_PAGE_FIRST: FirstPage(); return true;
         case ID_PAGE_LAST: LastPage(); return true;
+        case ID_PAGE_SEARCH: search_.ShowForDiary(); return true;
+        case ID_PAGE_EXPORTTXT: OnExportTxt(); return true;
+        case ID_PAGE_EXPORTPNG: OnExportPng(); return true;
+        case ID_PAGE_EXPORTDOC: OnExportDoc(); return true;
         default: return CDlg::OnCommand(id, code, control);
     }
 }
