@@ -1,0 +1,13 @@
+// What the page menu asks of the program around it: the logged-in book, the book switch and the exit.
+#pragma once
+#include <string>
+
+struct PageMenuActions {
+    std::wstring (*currentBook)() = nullptr;                // the logged-in book's name
+    std::wstring (*dataFolder)() = nullptr;                 // the folder of the books
+    void (*switchToBook)(const std::wstring& name) = nullptr;  // remembers the book and restarts into its login
+    void (*exitProgram)() = nullptr;                         // frees the single-instance mutex and quits
+};
+
+void SetPageMenuActions(const PageMenuActions& actions);
+const PageMenuActions& GetPageMenuActions();
