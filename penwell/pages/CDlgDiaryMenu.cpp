@@ -43,10 +43,7 @@ const MenuEntry kEntries[] = {
 
 RECT ChildRect(HWND dialog, int id) {
     RECT r = {};
-    HWND control = ::GetDlgItem(dialog, id);
-    if (!control) return r;
-    ::GetWindowRect(control, &r);
-    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    if (HWND control = ::GetDlgItem(dialog, id)) TToParentRect(&r, control);
     return r;
 }
 
@@ -144,31 +141,19 @@ void CDlgDiaryMenu::FillLabels() {
                   rows, self, false);
     for (const SqlRow& row : rows)
         if (!row.empty()) labels_.AddLabel(row[0], StoredLabelColor(row.size() > 1 ? row[1] : L""));
-    labels_.Relayout();
     LayoutLabels();
 }
 
 void CDlgDiaryMenu::LayoutLabels() {
     HWND self = Handle();
     if (!self || !labels_.Handle()) return;
+    PlaceLabelViewBelow(self, labels_, kLabelHeading);
     const RECT heading = ChildRect(self, kLabelHeading);
-    RECT v = {};
-    ::GetWindowRect(labels_.Handle(), &v);
-    ::MapWindowPoints(nullptr, self, reinterpret_cast<POINT*>(&v), 2);
-    const int height = labels_.GetItemCount() ? std::max(labels_.ContentHeight() - 1, 0) : 0;
-    const int top = heading.bottom + 7;
-    ::SetWindowPos(labels_.Handle(), nullptr, v.left, top, v.right - v.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
     if (HWND button = ::GetDlgItem(self, kLabelManager)) {
         const RECT b = ChildRect(self, kLabelManager);
         ::SetWindowPos(button, nullptr, heading.right - 1 - (b.right - b.left), heading.bottom + 1 - (b.bottom - b.top),
                        0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    RECT w, c;
-    ::GetWindowRect(self, &w);
-    ::GetClientRect(self, &c);
-    if (top + height > c.bottom)
-        ::SetWindowPos(self, nullptr, 0, 0, w.right - w.left, (w.bottom - w.top) + (top + height - c.bottom),
-                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDlgDiaryMenu::CloseAndPost(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -20,19 +20,6 @@ DWORD StoredLabelColor(const std::wstring& text) {
     return static_cast<DWORD>(value);
 }
 
-namespace {
-
-RECT ChildRect(HWND dialog, int id) {
-    RECT r = {};
-    HWND control = ::GetDlgItem(dialog, id);
-    if (!control) return r;
-    ::GetWindowRect(control, &r);
-    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
-}  // namespace
-
 CDlgLabelManagerMenu::CDlgLabelManagerMenu(HWND owner, const std::wstring& pageIdt)
     : CDlgMenu(kTemplate, owner, false), view_(CLabelView::kPlusMark | CLabelView::kCrossMark), pageIdt_(pageIdt) {}
 
@@ -41,7 +28,8 @@ bool CDlgLabelManagerMenu::OnInitDialog() {
     HWND self = Handle();
     RECT client;
     ::GetClientRect(self, &client);
-    const RECT heading = ChildRect(self, kHeading);
+    RECT heading = {};
+    TToParentRect(&heading, ::GetDlgItem(self, kHeading));
     view_.CreateView({7, heading.bottom, client.right - 5, heading.bottom + 7}, self, WS_CHILD | WS_VISIBLE);
     LoadUsedLabels();
     HINSTANCE module = ::GetModuleHandleW(nullptr);
@@ -74,20 +62,7 @@ void CDlgLabelManagerMenu::LoadUsedLabels() {
                   self, false);
     for (const SqlRow& row : rows)
         if (!row.empty()) view_.AddLabel(row[0], StoredLabelColor(row.size() > 1 ? row[1] : L""));
-    view_.Relayout();
-    RECT v = {};
-    ::GetWindowRect(view_.Handle(), &v);
-    ::MapWindowPoints(nullptr, self, reinterpret_cast<POINT*>(&v), 2);
-    const RECT heading = ChildRect(self, kHeading);
-    const int height = view_.GetItemCount() ? std::max(view_.ContentHeight() - 1, 0) : 0;
-    const int top = heading.bottom + 7;
-    ::SetWindowPos(view_.Handle(), nullptr, v.left, top, v.right - v.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT w, c;
-    ::GetWindowRect(self, &w);
-    ::GetClientRect(self, &c);
-    if (top + height > c.bottom)
-        ::SetWindowPos(self, nullptr, 0, 0, w.right - w.left, (w.bottom - w.top) + (top + height - c.bottom),
-                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceLabelViewBelow(self, view_, kHeading);
     TDoInvalidateAndPaint(self, 0, 0, 0, 0);
 }
 

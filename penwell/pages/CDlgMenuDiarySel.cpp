@@ -46,15 +46,22 @@ bool CDlgMenuDiarySel::OnInitDialog() {
     for (const std::wstring& name : ListBooks(DataFolder(), excluded_)) view_.AddItem(name, name);
     RECT client;
     ::GetClientRect(self, &client);
-    // Rows wrap at the width they are shown in: the list is measured at the menu's width.
+    // Rows wrap at the width they are shown in: the list is measured at the menu's width, in a view tall
+    // enough that no scroll bar narrows it while it is measured.
     const int width = client.right - client.left;
-    if (view_.CreateView({0, 0, width, 0}, self, WS_CHILD | WS_VISIBLE)) {
+    int height = 0;
+    if (view_.CreateView({0, 0, width, kMeasureHeight}, self, WS_CHILD | WS_VISIBLE)) {
         view_.SelectByName(g_ChosenBookName, true);
-        view_.LayoutItems();
-    }
-    const int height = view_.GetTotalHeight();
-    if (height > 0) {
+        view_.Relayout();
+        height = view_.GetTotalHeight();
+        if (height > kMeasureHeight) {
+            ::SetWindowPos(view_.Handle(), nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+            view_.Relayout();
+            height = view_.GetTotalHeight();
+        }
         ::SetWindowPos(view_.Handle(), nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (height > 0) {
         RECT w;
         ::GetWindowRect(self, &w);
         ::SetWindowPos(self, nullptr, 0, 0, w.right - w.left, (w.bottom - w.top) - client.bottom + height,

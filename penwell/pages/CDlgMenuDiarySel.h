@@ -15,6 +15,7 @@ class CDlgMenuDiarySel : public CDlgMenu {
 public:
     static constexpr UINT kTemplate = 1037;
     static constexpr int kEmptyText = 1005;
+    static constexpr int kMeasureHeight = 2000;
 
     CDlgMenuDiarySel();
 

@@ -163,6 +163,42 @@ void CLabelView::ClearItems() {
 
 int CLabelView::GetItemCount() { return static_cast<int>(items_.size()); }
 
+void CLabelView::SetHeight(int height) {
+    RECT r = {};
+    ::GetWindowRect(Handle(), &r);
+    ::SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int CLabelView::FitHeight() {
+    if (!Handle()) return 0;
+    int tallest = 0;
+    for (const LabelItem& item : items_) tallest += item.cy + kGap;  // every chip in a row of its own
+    SetHeight(std::max(tallest, kGap));
+    Relayout();
+    SetHeight(contentHeight_);
+    Relayout();
+    return contentHeight_;
+}
+
+void PlaceLabelViewBelow(HWND dialog, CLabelView& view, int headingId) {
+    HWND heading = ::GetDlgItem(dialog, headingId);
+    if (!dialog || !heading || !view.Handle()) return;
+    const int height = view.FitHeight();
+    RECT h = {}, v = {};
+    ::GetWindowRect(heading, &h);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&h), 2);
+    ::GetWindowRect(view.Handle(), &v);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&v), 2);
+    const int top = h.bottom + CLabelView::kGap;
+    ::SetWindowPos(view.Handle(), nullptr, v.left, top, v.right - v.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT w, c;
+    ::GetWindowRect(dialog, &w);
+    ::GetClientRect(dialog, &c);
+    if (top + height > c.bottom)
+        ::SetWindowPos(dialog, nullptr, 0, 0, w.right - w.left, (w.bottom - w.top) + (top + height - c.bottom),
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void CLabelView::OnMarkHover(int x, int y) {
     const int key = KeyUnderCursor();
     int mark = 0, index = -1;

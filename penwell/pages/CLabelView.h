@@ -28,6 +28,9 @@ public:
     // Height of the laid-out chips plus the gap under the last row; 0 without chips.
     int ContentHeight() const { return contentHeight_; }
     int HoveredMark() const { return mark_; }
+    // Lays the chips out and makes the view exactly as high as they need, keeping its width: the chips are
+    // laid out in a view tall enough for any layout, so that no scroll bar narrows it while they are placed.
+    int FitHeight();
     int Flags() const { return flags_; }
 
     int SelectAt(int x, int y, bool select, bool rightButton, bool doubleClick) override;
@@ -46,8 +49,14 @@ private:
     void PlaceMarks(LabelItem& item) const;
     void OnMarkHover(int x, int y);
 
+    void SetHeight(int height);
+
     std::vector<LabelItem> items_;
     int flags_;
     int mark_ = 0;
     int contentHeight_ = 0;
 };
+
+// Places the view 7 pixels below the dialog's control `headingId`, as high as its chips, and grows the dialog
+// (never shrinking it) so that the view fits inside.
+void PlaceLabelViewBelow(HWND dialog, CLabelView& view, int headingId);
