@@ -13,6 +13,7 @@
 #include "Log.h"
 #include "MsgBox.h"
 #include "PageFiles.h"
+#include "PageMenuActions.h"
 #include "SqlFunctions.h"
 #include "TextUtils.h"
 #include "VantleApi.h"
@@ -309,6 +310,7 @@ bool CDlgDiary::OnCommand(UINT id, UINT code, HWND control) {
         case ID_PAGE_NEXT: NextPage(true); return true;
         case ID_PAGE_FIRST: FirstPage(); return true;
         case ID_PAGE_LAST: LastPage(); return true;
+        case ID_PAGE_SWITCHBOOK: RunQueuedBookSwitch(); return true;
         default: return CDlg::OnCommand(id, code, control);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "CDlgDiary.h"
 #include "DbNames.h"
+#include "MenuHold.h"
 #include "PageMenuActions.h"
 #include "SqlFunctions.h"
 #include "Sqlite.h"
@@ -158,7 +159,8 @@ void CDlgDiaryMenu::LayoutLabels() {
 
 void CDlgDiaryMenu::CloseAndPost(UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND page = OwnerWnd();
-    ::PostMessageW(Handle(), WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    // Closed for good, also while a sub-menu holds it open.
+    ::PostMessageW(Handle(), WM_COMMAND, IDCANCEL, 0);
     if (page && ::IsWindow(page)) ::PostMessageW(page, msg, wParam, lParam);
 }
 
@@ -181,13 +183,17 @@ void CDlgDiaryMenu::Exit() {
         ::PostQuitMessage(0);
 }
 
+void CDlgDiaryMenu::CloseUnlessActive() {
+    HWND self = Handle();
+    HWND active = ::GetActiveWindow();
+    if (!self || !::IsWindow(self) || active == self) return;
+    ::PostMessageW(self, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(active));
+}
+
 bool CDlgDiaryMenu::OnCommand(UINT id, UINT code, HWND control) {
     HWND self = Handle();
     CDlgDiary* page = Page();
     switch (id) {
-        case kNewText:
-            if (page) page->NewTextBox(click_.x, click_.y);
-            return true;
         case kNewPicture:
             // The file dialog runs on the page window's stack, after the menu is gone.
             CloseAndPost(WM_PENWELL_ADDPICTUREAT, static_cast<WPARAM>(click_.x), static_cast<LPARAM>(click_.y));
@@ -202,20 +208,32 @@ bool CDlgDiaryMenu::OnCommand(UINT id, UINT code, HWND control) {
         case kExit:
             Exit();
             return true;
+        case kNewText:
         case kPrevious:
         case kNext:
         case kFirst:
         case kLast:
-            if (!page) return true;
-            if (id == kPrevious) page->PreviousPage();
-            if (id == kNext) page->NextPage(true);
-            if (id == kFirst) page->FirstPage();
-            if (id == kLast) page->LastPage();
-            if (::IsWindow(self)) FollowPage();
-            return true;
+            break;
         default:
             return CDlgMenu::OnCommand(id, code, control);
     }
+    if (!page) return true;
+    {
+        // Held open while the page works: a box it may show must not close (and free) the menu under it.
+        ScopedMenuHold hold(*this);
+        switch (id) {
+            case kNewText: page->NewTextBox(click_.x, click_.y); break;
+            case kPrevious: page->PreviousPage(); break;
+            case kNext: page->NextPage(true); break;
+            case kFirst: page->FirstPage(); break;
+            default: page->LastPage(); break;
+        }
+    }
+    if (!::IsWindow(self)) return true;
+    if (id != kNewText) FollowPage();
+    // A new text box takes the activation: the menu closes as it would have without the hold.
+    CloseUnlessActive();
+    return true;
 }
 
 void CDlgDiaryMenu::OnLabelClick(int area, int index) {
@@ -223,6 +241,7 @@ void CDlgDiaryMenu::OnLabelClick(int area, int index) {
     LabelItem item;
     CSqlite* book = Book();
     if (!book || !labels_.GetLabelItem(index, &item)) return;
+    ScopedMenuHold hold(*this);
     DeleteRecords(*book, db::kPageLabelS, Handle(), {{db::col::kIdtPage, idt_}, {db::col::kDispLabel, item.text}});
     FillLabels();
     TDoInvalidateAndPaint(Handle(), 0, 0, 0, 0);
@@ -231,8 +250,9 @@ void CDlgDiaryMenu::OnLabelClick(int area, int index) {
 void CDlgDiaryMenu::OnItemChosen(HWND from) {
     // Only the switcher's own report of a chosen name switches books.
     if (!from || from == labels_.Handle() || from != diarySel_.Handle() || g_ChosenBookName.empty()) return;
-    const PageMenuActions& actions = GetPageMenuActions();
-    if (actions.switchToBook) actions.switchToBook(g_ChosenBookName);
+    // The restart may show a box: it runs on the page window's stack, after the menu is gone.
+    QueueBookSwitch(g_ChosenBookName);
+    CloseAndPost(WM_COMMAND, ID_PAGE_SWITCHBOOK, 0);
 }
 
 LRESULT CDlgDiaryMenu::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -15,6 +15,8 @@ class CSqlite;
 // Posted by the menu to the page window: add a picture at (wParam, lParam), the menu's click point.
 constexpr UINT WM_PENWELL_ADDPICTUREAT = WM_APP + 0x3A7;
 constexpr UINT ID_PAGE_SEARCH = 251;
+// Posted by the menu to the page window: run the book switch the switcher queued.
+constexpr UINT ID_PAGE_SWITCHBOOK = 1041;
 
 class CDlgDiaryMenu : public CDlgMenu {
 public:
@@ -53,6 +55,7 @@ private:
     void SkinEntries();
     void CloseAndPost(UINT msg, WPARAM wParam, LPARAM lParam);
     void FollowPage();
+    void CloseUnlessActive();
     void OnLabelClick(int area, int index);
     void OnItemChosen(HWND from);
     void Exit();

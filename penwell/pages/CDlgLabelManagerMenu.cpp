@@ -6,6 +6,7 @@
 
 #include "CDlgColorSel.h"
 #include "DbNames.h"
+#include "MenuHold.h"
 #include "SqlFunctions.h"
 #include "Sqlite.h"
 #include "TextUtils.h"
@@ -69,6 +70,7 @@ void CDlgLabelManagerMenu::LoadUsedLabels() {
 void CDlgLabelManagerMenu::AddTyped() {
     const std::wstring text = GetItemText(Handle(), kEdit, true);
     if (text.empty() || !book_) return;
+    ScopedMenuHold hold(*this);  // a failed write shows its box over the pop-up
     const std::wstring now = GetNowText();
     SetRecord(*book_, db::col::kDisp, db::kLabelS, db::col::kDisp, text, Handle(),
               {{db::col::kColor, std::to_wstring(newColor_)}, {db::col::kUpdateDateTime, now}});
@@ -78,6 +80,7 @@ void CDlgLabelManagerMenu::AddTyped() {
 
 void CDlgLabelManagerMenu::ApplyToPage(const std::wstring& text, DWORD argb) {
     if (!book_ || pageIdt_.empty()) return;
+    ScopedMenuHold hold(*this);
     const bool done = SetRecordByKeys(*book_, db::col::kID, db::kPageLabelS, {db::col::kIdtPage, db::col::kDispLabel},
                                       {pageIdt_, text}, Handle(),
                                       {{db::col::kIdtPage, pageIdt_},
@@ -90,6 +93,7 @@ void CDlgLabelManagerMenu::ApplyToPage(const std::wstring& text, DWORD argb) {
 void CDlgLabelManagerMenu::OnLabelClick(int area, int index) {
     LabelItem item;
     if (!view_.GetLabelItem(index, &item) || !book_) return;
+    ScopedMenuHold hold(*this);
     if (area == CLabelView::kCrossMark) {
         DeleteRecords(*book_, db::kLabelS, Handle(), {{db::col::kDisp, item.text}});
         LoadUsedLabels();
@@ -100,7 +104,7 @@ void CDlgLabelManagerMenu::OnLabelClick(int area, int index) {
 
 void CDlgLabelManagerMenu::OpenColorPicker() {
     HWND swatch = ::GetDlgItem(Handle(), kSwatch);
-    holdOpen_ = true;
+    ScopedMenuHold hold(*this);
     if (colorPicker_ && ::IsWindow(colorPicker_)) ::DestroyWindow(colorPicker_);
     colorPicker_ = nullptr;
     auto* picker = new CDlgColorSel(Handle());  // deletes itself when its window is gone
@@ -113,13 +117,11 @@ void CDlgLabelManagerMenu::OpenColorPicker() {
     picker->stayOpen_ = true;
     if (!picker->CreateModeless()) {
         delete picker;
-        holdOpen_ = false;
         return;
     }
     colorPicker_ = picker->Handle();
     ::ShowWindow(colorPicker_, SW_SHOW);
     if (::IsWindow(colorPicker_)) picker->stayOpen_ = false;
-    holdOpen_ = false;
 }
 
 void CDlgLabelManagerMenu::OnColorChosen(DWORD argb) {
@@ -127,11 +129,12 @@ void CDlgLabelManagerMenu::OnColorChosen(DWORD argb) {
     HWND swatch = ::GetDlgItem(Handle(), kSwatch);
     TCtrlBkColor(swatch, argb ? argb : g_AppColor, 1);
     TDoInvalidateAndPaint(swatch, 0, 0, 0, 0);
+    ScopedMenuHold hold(*this);
     if (book_) SysConfSet(*book_, db::key::kLabelColor, std::to_wstring(argb), Handle());
 }
 
 bool CDlgLabelManagerMenu::IsStayOpen() {
-    if (holdOpen_ || stayOpen_) return true;
+    if (stayOpen_) return true;
     if (colorPicker_ && ::IsWindow(colorPicker_))
         if (auto* picker = dynamic_cast<CDlgMenu*>(classlib::Window::FromHandle(colorPicker_)))
             return picker->IsStayOpen();

@@ -51,7 +51,6 @@ private:
     std::wstring pageIdt_;
     DWORD newColor_ = kUnset;
     HWND colorPicker_ = nullptr;
-    bool holdOpen_ = false;
     std::function<void()> onPageLabels_;
 };
 

@@ -11,3 +11,7 @@ struct PageMenuActions {
 
 void SetPageMenuActions(const PageMenuActions& actions);
 const PageMenuActions& GetPageMenuActions();
+
+// The book switch chosen in the switcher, run later by the page window; a run without one does nothing.
+void QueueBookSwitch(const std::wstring& name);
+void RunQueuedBookSwitch();

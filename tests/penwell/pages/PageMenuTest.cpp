@@ -76,6 +76,48 @@ protected:
     HWND menuWnd_ = nullptr;
 };
 
+// The menu a right click on the page opened, found among the thread's windows.
+HWND FindPageMenu() {
+    HWND found = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND wnd, LPARAM out) {
+            wchar_t title[32] = {};
+            ::GetWindowTextW(wnd, title, 32);
+            if (std::wstring(title) != L"PageMenu" || !::IsWindowVisible(wnd)) return TRUE;
+            *reinterpret_cast<HWND*>(out) = wnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST_F(PageMenuTest, ARightClickOnThePageOpensTheMenuWithTheClickPoint) {
+    Open();
+    POINT screen = {70, 90};
+    ::ClientToScreen(Page(), &screen);
+    ::SendMessageW(Page(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Page()), MAKELPARAM(screen.x, screen.y));
+    menuWnd_ = FindPageMenu();
+    ASSERT_TRUE(menuWnd_);
+    menu_ = dynamic_cast<CDlgDiaryMenu*>(classlib::Window::FromHandle(menuWnd_));
+    ASSERT_TRUE(menu_);
+    EXPECT_EQ(70, menu_->ClickPoint().x);
+    EXPECT_EQ(90, menu_->ClickPoint().y);
+    EXPECT_EQ(diary_->CurrentPage(), menu_->PageIdt());
+    EXPECT_TRUE(::GetWindowLongPtrW(menuWnd_, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // Its entries carry their tooltips' commands: a new text box at the click point closes the menu.
+    ::SendMessageW(menuWnd_, WM_COMMAND, MAKEWPARAM(CDlgDiaryMenu::kNewText, BN_CLICKED), 0);
+    ASSERT_EQ(1u, diary_->TextBoxes().size());
+    RECT r;
+    ::GetWindowRect(diary_->TextBoxes().front()->Handle(), &r);
+    POINT at = {r.left, r.top};
+    ::ScreenToClient(Page(), &at);
+    EXPECT_NEAR(70, at.x, 40);
+    EXPECT_NEAR(90, at.y, 40);
+    Pump();
+    EXPECT_FALSE(::IsWindow(menuWnd_));
+}
+
 TEST_F(PageMenuTest, ChipsShowThePagesLabelsNewestFirstInTheirColours) {
     Open();
     const std::wstring page = diary_->CurrentPage();
@@ -290,6 +332,8 @@ TEST_F(BookSwitchTest, ASwitcherChoiceWritesTheBookAndRestartsOnceALabelViewChoi
     ::SendMessageW(menuWnd_, WM_PENWELL_ITEMCHOSEN, reinterpret_cast<WPARAM>(menu.Labels().Handle()), 0);
     ::SendMessageW(menuWnd_, WM_PENWELL_ITEMCHOSEN, 0, 0);
     g_ChosenBookName.clear();
+    ::SendMessageW(Page(), WM_COMMAND, ID_PAGE_SWITCHBOOK, 0);  // nothing queued: nothing happens
+    Pump();
     EXPECT_EQ(0, g_launches);
     CDlgMenuDiarySel& sel = ShowSwitcher(menu);
     ASSERT_EQ(1, sel.View().GetItemCount());
@@ -297,10 +341,15 @@ TEST_F(BookSwitchTest, ASwitcherChoiceWritesTheBookAndRestartsOnceALabelViewChoi
     ASSERT_TRUE(row);
     ::SendMessageW(sel.View().Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(row->x + 5, row->y + 5));
     ::SendMessageW(sel.View().Handle(), WM_LBUTTONUP, 0, MAKELPARAM(row->x + 5, row->y + 5));
+    EXPECT_EQ(0, g_launches);  // nothing runs on the menu's stack
     Pump();
     EXPECT_EQ(1, g_launches);
     EXPECT_EQ(L"Other", ConfGetCurDBFile());
     EXPECT_TRUE(pagetest::TakeQuit());
+    EXPECT_FALSE(::IsWindow(menuWnd_));
+    ::SendMessageW(Page(), WM_COMMAND, ID_PAGE_SWITCHBOOK, 0);  // a second report restarts nothing
+    Pump();
+    EXPECT_EQ(1, g_launches);
 }
 
 // The label pop-up of the page menu, opened from its button.
