@@ -103,25 +103,8 @@ void CDlgLabelManagerMenu::OnLabelClick(int area, int index) {
 }
 
 void CDlgLabelManagerMenu::OpenColorPicker() {
-    HWND swatch = ::GetDlgItem(Handle(), kSwatch);
     ScopedMenuHold hold(*this);
-    if (colorPicker_ && ::IsWindow(colorPicker_)) ::DestroyWindow(colorPicker_);
-    colorPicker_ = nullptr;
-    auto* picker = new CDlgColorSel(Handle());  // deletes itself when its window is gone
-    picker->noColor_ = true;
-    if (swatch) {
-        RECT r;
-        ::GetWindowRect(swatch, &r);
-        CDlg::SetAnchor(picker, r.left, r.top, r.right, r.bottom);
-    }
-    picker->stayOpen_ = true;
-    if (!picker->CreateModeless()) {
-        delete picker;
-        return;
-    }
-    colorPicker_ = picker->Handle();
-    ::ShowWindow(colorPicker_, SW_SHOW);
-    if (::IsWindow(colorPicker_)) picker->stayOpen_ = false;
+    colorPicker_ = ::OpenColorPicker(Handle(), ::GetDlgItem(Handle(), kSwatch), true, colorPicker_);
 }
 
 void CDlgLabelManagerMenu::OnColorChosen(DWORD argb) {

@@ -70,7 +70,13 @@ protected:
         for (int i = 0; view.GetLabelItem(i, &item); ++i) texts.push_back(item.text);
         return texts;
     }
-    std::wstring Current() { return SysConfGet(book_, db::key::kCurPageIdt, nullptr); }
+    // The page an empty book gets when the page window first opens it; the window is closed again.
+    std::wstring FirstPageOfNewBook() {
+        Open();
+        const std::wstring page = diary_->CurrentPage();
+        diary_.reset();
+        return page;
+    }
 
     CDlgDiaryMenu* menu_ = nullptr;
     HWND menuWnd_ = nullptr;
@@ -119,9 +125,7 @@ TEST_F(PageMenuTest, ARightClickOnThePageOpensTheMenuWithTheClickPoint) {
 }
 
 TEST_F(PageMenuTest, ChipsShowThePagesLabelsNewestFirstInTheirColours) {
-    Open();
-    const std::wstring page = diary_->CurrentPage();
-    diary_.reset();
+    const std::wstring page = FirstPageOfNewBook();
     Label(page, L"旅行", L"4278190335", L"2025-01-01 10:00:00");  // 0xFF0000FF
     Label(page, L"工作", L"0", L"2025-01-03 10:00:00");
     Label(page, L"家", L"4294901760", L"2025-01-02 10:00:00");   // 0xFFFF0000
@@ -151,9 +155,7 @@ TEST_F(PageMenuTest, ChipsShowThePagesLabelsNewestFirstInTheirColours) {
 }
 
 TEST_F(PageMenuTest, TheCrossRemovesOnlyThatPagesLabelAndThePlusDoesNothing) {
-    Open();
-    const std::wstring page = diary_->CurrentPage();
-    diary_.reset();
+    const std::wstring page = FirstPageOfNewBook();
     Label(page, L"work", L"0", L"2025-01-02");
     Label(page, L"home", L"0", L"2025-01-01");
     Label(L"other", L"work", L"0", L"2025-01-03");
@@ -416,9 +418,7 @@ TEST_F(LabelPopupTest, NoColourIsStoredAsZeroAndShownInTheThemeColour) {
 
 // The page menu with chips and its label pop-up open, through the compositor into one picture.
 TEST_F(LabelPopupTest, ThePageMenuWithChipsAndItsOpenLabelPopup) {
-    Open();
-    const std::wstring page = diary_->CurrentPage();
-    diary_.reset();
+    const std::wstring page = FirstPageOfNewBook();
     Label(page, L"旅行", L"4290019434", L"2025-01-04");
     Label(page, L"工作", L"0", L"2025-01-03");
     Label(page, L"读书笔记", L"4281896656", L"2025-01-02");
