@@ -14,7 +14,6 @@ class CSqlite;
 
 // Posted by the menu to the page window: add a picture at (wParam, lParam), the menu's click point.
 constexpr UINT WM_PENWELL_ADDPICTUREAT = WM_APP + 0x3A7;
-constexpr UINT ID_PAGE_SEARCH = 251;
 // Posted by the menu to the page window: run the book switch the switcher queued.
 constexpr UINT ID_PAGE_SWITCHBOOK = 1041;
 
