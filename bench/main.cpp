@@ -1,7 +1,7 @@
 // Benchmarks: the storage road (inserts in transactions and queries on an encrypted book), the
 // compositor, RTF loading and saving against riched20, typing, the text exports and the page turn.
 // Arguments name the groups to run (storage, compositor, rtf, typing, text, pageturn; all without
-// arguments); "runs=N" sets the fresh processes per RTF measurement; "profile" prints where the typing
+// arguments); "runs=N" sets the fresh processes per RTF measurement; "profile" prints where the compositor, typing
 // and page-curl benchmarks spend their time. A profile of one RTF load: "--rtf-sample KB FILE" writes a sample file,
 // "--rtf-editor FILE OUT profile" loads and saves it.
 #include <windows.h>
@@ -57,7 +57,7 @@ void BenchEncryptedBook() {
 
 }  // namespace
 
-void BenchCompositor();
+void BenchCompositor(bool profile);
 bool BenchRtfChild(const std::vector<std::wstring>& args, int* exitCode);
 void BenchRtf(int runs);
 void BenchTyping(bool profile);
@@ -90,7 +90,7 @@ int main() {
     };
     setvbuf(stdout, nullptr, _IONBF, 0);
     if (wanted(L"storage")) BenchEncryptedBook();
-    if (wanted(L"compositor")) BenchCompositor();
+    if (wanted(L"compositor")) BenchCompositor(profile);
     if (wanted(L"typing")) BenchTyping(profile);
     if (wanted(L"text")) BenchText();
     if (wanted(L"pageturn")) BenchPageTurn(profile);
