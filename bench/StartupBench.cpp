@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
-#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -15,6 +14,8 @@
 #include "DbNames.h"
 #include "FileIo.h"
 #include "GdiplusUtils.h"
+#include "PenwellProcess.h"
+#include "ProgramDir.h"
 #include "SqlFunctions.h"
 #include "Sqlite.h"
 
@@ -22,22 +23,6 @@ namespace {
 
 const wchar_t kPassword[] = L"启动pw";
 const wchar_t kPage[] = L"idt_page_bench";
-
-std::wstring OwnFolder() {
-    wchar_t self[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    return path.substr(0, path.find_last_of(L"\\/") + 1);
-}
-
-void RemoveFolder(const std::wstring& folder) {
-    std::wstring from = folder + L'\0';
-    SHFILEOPSTRUCTW op = {};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-    ::SHFileOperationW(&op);
-}
 
 bool WritePicture(const std::wstring& path, Gdiplus::Color color) {
     CLSID png;
@@ -54,7 +39,7 @@ bool WritePicture(const std::wstring& path, Gdiplus::Color color) {
 
 // The book: one page, current, with 10 text boxes and 3 pictures; then encrypted with the password.
 bool MakeBook(const std::wstring& path, const std::wstring& scratch) {
-    if (!::CopyFileW((OwnFolder() + L"DiaryData.db").c_str(), path.c_str(), FALSE)) return false;
+    if (!::CopyFileW(ProgramDirFile(L"DiaryData.db").c_str(), path.c_str(), FALSE)) return false;
     CSqlite book;
     if (!book.Open(path, L"")) return false;
     const std::wstring now = L"2026-12-19 08:00:00";
@@ -93,38 +78,17 @@ bool MakeBook(const std::wstring& path, const std::wstring& scratch) {
     return ok && SetDbKey(book, kPassword);
 }
 
-// Top-level windows of the process of one class.
-std::vector<HWND> TopWindows(DWORD pid, const wchar_t* cls) {
-    struct Search {
-        DWORD pid;
-        const wchar_t* cls;
-        std::vector<HWND> found;
-    } search{pid, cls, {}};
-    ::EnumWindows(
-        [](HWND wnd, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(wnd, &owner);
-            wchar_t name[64] = {};
-            ::GetClassNameW(wnd, name, 64);
-            if (owner == s->pid && std::wstring(name) == s->cls) s->found.push_back(wnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // The visible login dialog: the dialog with the password edit.
-HWND FindLogin(DWORD pid) {
-    for (HWND wnd : TopWindows(pid, L"#32770"))
-        if (::IsWindowVisible(wnd) && ::GetDlgItem(wnd, 1037)) return wnd;
+HWND FindLogin(PenwellProcess& p) {
+    for (HWND wnd : p.TopWindows(L"#32770"))
+        if (::GetDlgItem(wnd, 1037)) return wnd;
     return nullptr;
 }
 
 // The page window once it shows its 10 text boxes and 3 pictures.
-HWND FindFilledPage(DWORD pid) {
-    for (HWND wnd : TopWindows(pid, L"#32770")) {
-        if (!::IsWindowVisible(wnd) || !(::GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED)) continue;
+HWND FindFilledPage(PenwellProcess& p) {
+    for (HWND wnd : p.TopWindows(L"#32770")) {
+        if (!(::GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED)) continue;
         int boxes = 0, others = 0;
         for (HWND child = ::GetWindow(wnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
             if (!(::GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) continue;
@@ -154,70 +118,52 @@ struct StartTimes {
 
 StartTimes OneStart(const std::wstring& program) {
     StartTimes times;
-    std::wstring command = L"\"" + program + L"Penwell.exe\"";
-    STARTUPINFOW si = {sizeof(si)};
-    PROCESS_INFORMATION pi = {};
     const auto start = bench::Clock::now();
-    if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, program.c_str(), &si, &pi))
-        return times;
-    HWND login = Poll(pi.hProcess, [&] { return FindLogin(pi.dwProcessId); }, 30000);
+    PenwellProcess p(program);
+    if (!p.Started()) return times;
+    HWND login = Poll(p.Process(), [&] { return FindLogin(p); }, 30000);
     if (login) {
         times.login = bench::Seconds(start);
         ::Sleep(300);  // the dialog settles, as a person's typing takes longer than this
         ::SendMessageW(::GetDlgItem(login, 1037), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPassword));
         const auto ok = bench::Clock::now();
         ::PostMessageW(login, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(login, IDOK)));
-        if (Poll(pi.hProcess, [&] { return ::IsWindow(login) ? nullptr : login; }, 30000)) times.loginGone = bench::Seconds(ok);
-        if (Poll(pi.hProcess, [&] { return FindFilledPage(pi.dwProcessId); }, 30000)) {
+        if (Poll(p.Process(), [&] { return ::IsWindow(login) ? nullptr : login; }, 30000))
+            times.loginGone = bench::Seconds(ok);
+        if (Poll(p.Process(), [&] { return FindFilledPage(p); }, 30000)) {
             // The page is drawn once the program has handled what its showing queued.
-            ::WaitForInputIdle(pi.hProcess, 10000);
+            ::WaitForInputIdle(p.Process(), 10000);
             times.page = bench::Seconds(ok);
         }
     }
-    std::vector<HWND> main = TopWindows(pi.dwProcessId, L"WndPenwell");
+    std::vector<HWND> main = p.TopWindows(L"WndPenwell");
     if (!main.empty()) ::PostMessageW(main[0], WM_SYSCOMMAND, SC_CLOSE, 0);
-    if (::WaitForSingleObject(pi.hProcess, 15000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 99);
-    ::WaitForSingleObject(pi.hProcess, 10000);
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
+    p.WaitExit(15000);
     return times;
 }
 
 }  // namespace
 
 void BenchStartup(int runs) {
-    wchar_t tmp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, tmp);
-    const std::wstring root = std::wstring(tmp) + L"penwell_bench_start_" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
-    const std::wstring program = root + L"program\\", data = root + L"日记 数据\\";
-    ::CreateDirectoryW(root.c_str(), nullptr);
-    ::CreateDirectoryW(program.c_str(), nullptr);
-    ::CreateDirectoryW(data.c_str(), nullptr);
-    bool ready = true;
-    for (const wchar_t* name : {L"Penwell.exe", L"Vantle.dll", L"UserData.db", L"SysData.db", L"DiaryData.db"})
-        ready = ready && ::CopyFileW((OwnFolder() + name).c_str(), (program + name).c_str(), FALSE);
-    SetProgramFolderForTest(program);
-    ready = ready && ConfSetDBDir(data) && ConfSetCurDBFile(L"日记本") && ConfSetUpdateDate() &&
-            MakeBook(data + L"日记本.ddb", root);
-    SetProgramFolderForTest(L"");
-    if (!ready) {
+    ProgramCopy copy;
+    const std::wstring book = copy.data + L"日记本.ddb";
+    if (!ConfSetDBDir(copy.data) || !ConfSetCurDBFile(L"日记本") || !MakeBook(book, copy.dataRoot.Path() + L"\\")) {
         std::printf("start-up: the program folder or the book could not be made\n");
-        RemoveFolder(root.substr(0, root.size() - 1));
         return;
     }
     {
         // What one proof of the password costs: the cipher's key derivation from it.
         const auto start = bench::Clock::now();
-        CSqlite book;
-        const bool opened = book.Open(data + L"日记本.ddb", kPassword) && book.CheckKey(kPassword);
+        CSqlite opening;
+        const bool opened = opening.Open(book, kPassword) && opening.CheckKey(kPassword);
         std::printf("start-up: opening the encrypted book with its password once: %.3f s%s\n", bench::Seconds(start),
                     opened ? "" : " (failed)");
     }
     // The first start warms Wine and the file cache; the later ones are the warm starts.
-    const StartTimes cold = OneStart(program);
+    const StartTimes cold = OneStart(copy.program);
     std::vector<double> login, page, gone;
     for (int i = 0; i < runs; ++i) {
-        StartTimes t = OneStart(program);
+        StartTimes t = OneStart(copy.program);
         if (t.login >= 0) login.push_back(t.login);
         if (t.page >= 0) page.push_back(t.page);
         if (t.page >= 0 && t.loginGone >= 0) gone.push_back(t.loginGone);
@@ -234,5 +180,4 @@ void BenchStartup(int runs) {
     std::printf("  of which from the OK to the login dialog gone (the password's proof and the dialog's closing) "
                 "%.3f s; the rest, making and drawing the page, %.3f s\n",
                 bench::Median(gone), bench::Median(page) - bench::Median(gone));
-    RemoveFolder(root.substr(0, root.size() - 1));
 }

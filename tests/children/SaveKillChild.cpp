@@ -15,6 +15,7 @@
 #include "RichEdit.h"
 #include "SqlFunctions.h"
 #include "Sqlite.h"
+#include "StandalonePage.h"
 #include "TempDir.h"
 #include "VantleApi.h"
 
@@ -121,12 +122,7 @@ int wmain(int argc, wchar_t** argv) {
     TempDir dir;
     CSqlite book;
     if (!book.Open(bookPath, password)) return 4;
-    PageStores stores;
-    stores.book = &book;
-    stores.tempFolder = dir.Path() + L"\\tmp\\";
-    ::CreateDirectoryW(stores.tempFolder.c_str(), nullptr);
-    stores.templateIdt = L"def_tmp";
-    CDlgDiary page(stores);
+    CDlgDiary page(StandaloneStores(book, dir));
     if (!page.CreateAndShow()) return 5;
     for (int i = 1; i <= saves; ++i) {
         Log(logFile, "begin " + std::to_string(i) + " writes=" + std::to_string(g_writes));

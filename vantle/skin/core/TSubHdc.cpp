@@ -282,12 +282,6 @@ LRESULT TSubHdc::AddDirty(HWND source, RECT rect) {
     if (scratch) {
         if (!surface_) ResetSurface();
         RECT w = WindowRectInClient(hwnd);
-        SIZE held = {};
-        if (::EqualRect(&r, &w) && SurfaceBits(surface_.get(), &held) && held.cx == w.right - w.left &&
-            held.cy == w.bottom - w.top) {
-            surface_ = std::move(scratch);  // the whole window: the fresh picture becomes the surface
-            return 1;
-        }
         ::BitBlt(surface_.get(), r.left - w.left, r.top - w.top, r.right - r.left, r.bottom - r.top, scratch.get(), 0,
                  0, SRCCOPY);
     }
