@@ -263,6 +263,7 @@ void TSubHdc::ResetSurface() {
     RECT w = {};
     ::GetWindowRect(hwnd, &w);
     surface_.reset(CreateSurfaceDC(nullptr, w.right - w.left, w.bottom - w.top));
+    ForgetShown();
 }
 
 LRESULT TSubHdc::AddDirty(HWND source, RECT rect) {
@@ -284,6 +285,8 @@ LRESULT TSubHdc::AddDirty(HWND source, RECT rect) {
         RECT w = WindowRectInClient(hwnd);
         ::BitBlt(surface_.get(), r.left - w.left, r.top - w.top, r.right - r.left, r.bottom - r.top, scratch.get(), 0,
                  0, SRCCOPY);
+        const RECT put = {r.left - w.left, r.top - w.top, r.right - w.left, r.bottom - w.top};
+        ::UnionRect(&unshown_, &unshown_, &put);
     }
     return 1;
 }
@@ -314,7 +317,19 @@ BOOL TSubHdc::Present(HWND wnd, RECT rect) {
         POINT pos = {w.left, w.top}, source = {0, 0};
         SIZE size = {w.right - w.left, w.bottom - w.top};
         BLENDFUNCTION bf = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha), AC_SRC_ALPHA};
-        ::UpdateLayeredWindow(hwnd, nullptr, &pos, &size, surface_.get(), &source, 0, &bf, ULW_ALPHA);
+        UPDATELAYEREDWINDOWINFO info = {sizeof(info), nullptr, &pos, &size, surface_.get(), &source, 0, &bf,
+                                        ULW_ALPHA, nullptr};
+        // From the whole surface; while the window keeps its place, size and alpha only the part rendered
+        // since the last update is marked dirty, since the system copies just that part.
+        RECT dirty = unshown_;
+        if (::EqualRect(&w, &shownAt_) && shownAlpha_ == alpha) info.prcDirty = &dirty;
+        if (::UpdateLayeredWindowIndirect(hwnd, &info)) {
+            shownAt_ = w;
+            shownAlpha_ = alpha;
+            unshown_ = RECT{};
+        } else {
+            ForgetShown();
+        }
         return 1;
     }
 
