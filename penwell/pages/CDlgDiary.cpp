@@ -332,6 +332,7 @@ bool CDlgDiary::OnCommand(UINT id, UINT code, HWND control) {
         case ID_PAGE_DELETEIMAGE: DeletePictureByWindow(control); return true;
         case ID_PAGE_CHANGEIMAGE: ChangePictureByWindow(control); return true;
         case ID_IMAGE_SAVEPOS: SavePicturePos(control); return true;
+        case ID_IMAGE_SAVEALPHA: SavePictureAlpha(control); return true;
         case ID_PAGE_PREVIOUS: PreviousPage(); return true;
         case ID_PAGE_NEXT: NextPage(true); return true;
         case ID_PAGE_FIRST: FirstPage(); return true;

@@ -70,6 +70,8 @@ public:
     void SaveActivePicturePos();
     // Stores the place of one picture of the page (the one that stopped being active).
     void SavePicturePos(HWND picture);
+    // Stores the opacity of one picture of the page (its slider came to rest) and a new snapshot.
+    void SavePictureAlpha(HWND picture);
 
     // Ends the editing of every box that is being edited, each saved under its own page or deleted
     // when empty; runs before the page changes, before reloads, at quit and at destruction.
