@@ -13,6 +13,7 @@
 #include "PageTurn.h"
 #include "Profiler.h"
 #include "Raii.h"
+#include "ShadowImage.h"
 
 namespace {
 
@@ -44,6 +45,34 @@ void BenchGeometry() {
                 ms, drawn, frames * rounds);
 }
 
+// The flap's drop shadow alone: a page-sized slanted flap (a quadrilateral with two diagonal edges,
+// as the fold leaves it) blurred by 64 pixels, the plane grown by the radius on every side.
+void BenchShadowBlur(bool profile) {
+    constexpr int kRadius = 64;
+    const int w = kPageW + 2 * kRadius, h = kPageH + 2 * kRadius;
+    std::vector<BYTE> flap(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < kPageH; ++y) {
+        // Left edge slanting in from the fold, right edge slanting the other way.
+        const int left = 300 * (kPageH - y) / kPageH, right = kPageW - 200 * y / kPageH;
+        for (int x = left; x < right; ++x) flap[static_cast<size_t>(y + kRadius) * w + x + kRadius] = 255;
+    }
+    std::vector<double> ms;
+    std::vector<BYTE> plane;
+    std::unique_ptr<bench::SamplingProfiler> profiler(profile ? new bench::SamplingProfiler : nullptr);
+    for (int i = 0; i < 15; ++i) {
+        plane = flap;
+        const auto begin = bench::Clock::now();
+        BlurAlphaPlane(plane.data(), kRadius, kRadius, h, w);
+        ms.push_back(bench::Seconds(begin) * 1000);
+    }
+    profiler.reset();
+    unsigned long long sum = 0;
+    for (BYTE v : plane) sum += v;
+    std::printf("page curl shadow blur (BlurAlphaPlane, radius 64, %dx%d plane of a page-sized flap): median %.2f ms"
+                " (checksum %llu)\n",
+                w, h, bench::Median(ms), sum);
+}
+
 // A page-like picture: a soft vertical gradient with ruled lines.
 std::unique_ptr<Gdiplus::Bitmap> RuledPage(Gdiplus::Color top, Gdiplus::Color bottom) {
     auto bitmap = std::make_unique<Gdiplus::Bitmap>(kPageW, kPageH, PixelFormat32bppARGB);
@@ -68,6 +97,7 @@ struct FrameTimes {
 
 void BenchPageTurn(bool profile) {
     BenchGeometry();
+    BenchShadowBlur(profile);
 
     WNDCLASSW wc{};
     wc.lpfnWndProc = PageProc;

@@ -18,14 +18,14 @@
 #include "TextUtils.h"
 #include "VantleApi.h"
 
+#include <windowsx.h>
+
 HWND g_hDiaryWnd = nullptr;
 
 namespace {
 
 constexpr UINT kMoveSizeGrips = 8;
 const wchar_t kWndPosKey[] = L"Penwell";
-
-PageTurnHooks g_turn;
 
 RECT WindowRectOf(HWND wnd) {
     RECT r = {};
@@ -35,8 +35,6 @@ RECT WindowRectOf(HWND wnd) {
 
 }  // namespace
 
-void SetPageTurnHooks(const PageTurnHooks& hooks) { g_turn = hooks; }
-
 CDlgDiary::CDlgDiary(const PageStores& stores) : CDlg(kDiaryTemplate, nullptr), stores_(stores) {}
 
 CDlgDiary::~CDlgDiary() {
@@ -44,6 +42,7 @@ CDlgDiary::~CDlgDiary() {
     if (::IsWindow(wnd)) EndActiveEdit();
     DestroyItems();
     leaving_.clear();
+    turn_.reset();  // its timers and overlay go before the window
     if (::IsWindow(wnd)) Destroy();
     background_.reset();
     template_.reset();
@@ -63,11 +62,12 @@ bool CDlgDiary::CreateAndShow() {
 bool CDlgDiary::OnInitDialog() {
     CDlg::OnInitDialog();
     g_hDiaryWnd = Handle();
+    turn_ = std::make_unique<PageTurnControl>(Handle(), this);
     TCtrlBkColor(Handle(), 0, 1);
     CenterOnDesktop();
     LoadTemplate();
     LoadBook();
-    if (g_turn.rebuildAll) g_turn.rebuildAll(Handle());
+    RebuildTurnPictures();
     search_.SetDiary(this);
     pageInitialised_ = true;
     TSubWndAddType(Handle(), kMoveSizeGrips);
@@ -143,7 +143,10 @@ void CDlgDiary::NextPage(bool rebuildPictures) {
         current_ = pages_[i + 1];
         OpenPage(false);
     }
-    if (rebuildPictures && g_turn.rebuildAll) g_turn.rebuildAll(Handle());
+    if (rebuildPictures && turn_) {
+        turn_->BuildNextPicture();
+        turn_->BuildCurrentPicture();
+    }
 }
 
 void CDlgDiary::PreviousPage() {
@@ -153,7 +156,7 @@ void CDlgDiary::PreviousPage() {
     if (i == 0) return;
     current_ = i < 0 ? pages_.back() : pages_[i - 1];
     OpenPage(false);
-    if (g_turn.rebuildAll) g_turn.rebuildAll(Handle());
+    RebuildTurnPictures();
 }
 
 void CDlgDiary::FirstPage() {
@@ -176,12 +179,28 @@ void CDlgDiary::OpenPageById(const std::wstring& idt) {
     OpenPage(false);
 }
 
-std::wstring CDlgDiary::GetNextPageIdt() const {
+void CDlgDiary::RebuildTurnPictures() {
+    if (turn_) turn_->RebuildTurnPictures();
+}
+
+void CDlgDiary::OnTurnDecided(TurnDirection direction) {
+    EndActiveEdit();
+    if (direction == TurnDirection::Forward) {
+        NextPage(false);
+        return;
+    }
+    const std::wstring previous = GetPreviousPageIdt();
+    if (previous.empty()) return;
+    current_ = previous;
+    OpenPage(false);
+}
+
+std::wstring CDlgDiary::GetNextPageIdt() {
     const int i = IndexOf(current_);
     return (i < 0 || i + 1 >= static_cast<int>(pages_.size())) ? std::wstring() : pages_[i + 1];
 }
 
-std::wstring CDlgDiary::GetPreviousPageIdt() const {
+std::wstring CDlgDiary::GetPreviousPageIdt() {
     const int i = IndexOf(current_);
     return i <= 0 ? std::wstring() : pages_[i - 1];
 }
@@ -215,14 +234,14 @@ void CDlgDiary::SetTemplatePicture(std::unique_ptr<Gdiplus::Image> picture) {
         ::MoveWindow(Handle(), r.left, r.top, static_cast<int>(template_->GetWidth()),
                      static_cast<int>(template_->GetHeight()), TRUE);
     }
-    if (g_turn.init) g_turn.init(Handle());
+    if (turn_) turn_->Init();
     RebuildBackground();
-    if (pageInitialised_ && g_turn.rebuildAll) g_turn.rebuildAll(Handle());
+    if (pageInitialised_) RebuildTurnPictures();
 }
 
 void CDlgDiary::ReloadTemplate() {
     LoadTemplate();
-    if (g_turn.rebuildAll) g_turn.rebuildAll(Handle());
+    RebuildTurnPictures();
     TDoInvalidateAndPaint(Handle(), 0, 0, 0, 0);
     TDoInvalidateShadow(Handle());
 }
@@ -269,7 +288,7 @@ void CDlgDiary::SavePageShot(const std::wstring& idtIn) {
     if (shot->Save(file.Path().c_str(), &png, nullptr) == Gdiplus::Ok)
         WriteBlobField(Book(), db::col::kImageShot, db::kPageS, db::col::kIdt, idt, file.Path());
     SetRecord(Book(), db::col::kIdt, db::kPageS, db::col::kIdt, idt, Handle(), {{db::col::kImageExt, L".png"}});
-    if (g_turn.rebuildCurrent) g_turn.rebuildCurrent(Handle(), shot.get());
+    if (turn_) turn_->UpdateCurrentPicture(shot.get());
 }
 
 std::unique_ptr<Gdiplus::Image> CDlgDiary::LoadPageShot(const std::wstring& idt) {
@@ -283,11 +302,20 @@ std::unique_ptr<Gdiplus::Image> CDlgDiary::LoadPageShot(const std::wstring& idt)
 
 void CDlgDiary::AfterLayeredUpdate() {
     if (!pageInitialised_) return;
-    if (g_turn.init) g_turn.init(Handle());
+    if (turn_) turn_->Init();
     OpenPage(false);
     LoadTemplate();
-    if (g_turn.rebuildAll) g_turn.rebuildAll(Handle());
+    RebuildTurnPictures();
     SaveWndPos(kWndPosKey, Handle(), Book());
+}
+
+void CDlgDiary::ReleaseClick(LPARAM lParam) {
+    POINT up = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const POINT client = up;
+    ::ClientToScreen(Handle(), &up);
+    if (std::abs(up.x - pressPoint_.x) <= 1 && std::abs(up.y - pressPoint_.y) <= 1 && !current_.empty() &&
+        ClickCreatesOnSingleClick())
+        ActivateItemAt(client.x, client.y);
 }
 
 bool CDlgDiary::ClickCreatesOnSingleClick() const {
@@ -307,6 +335,7 @@ bool CDlgDiary::OnCommand(UINT id, UINT code, HWND control) {
         case ID_PAGE_DELETEIMAGE: DeletePictureByWindow(control); return true;
         case ID_PAGE_CHANGEIMAGE: ChangePictureByWindow(control); return true;
         case ID_IMAGE_SAVEPOS: SavePicturePos(control); return true;
+        case ID_IMAGE_SAVEALPHA: SavePictureAlpha(control); return true;
         case ID_PAGE_PREVIOUS: PreviousPage(); return true;
         case ID_PAGE_NEXT: NextPage(true); return true;
         case ID_PAGE_FIRST: FirstPage(); return true;
@@ -328,20 +357,34 @@ LRESULT CDlgDiary::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 ActivateItemAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
             return r;
         }
-        case WM_LBUTTONDOWN:
-            pressPoint_ = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        case WM_LBUTTONDOWN: {
+            pressPoint_ = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ::ClientToScreen(Handle(), &pressPoint_);
-            break;
-        case WM_LBUTTONUP: {
             LRESULT r = CDlg::WindowProc(msg, wParam, lParam);
-            POINT up = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-            const POINT client = up;
-            ::ClientToScreen(Handle(), &up);
-            if (std::abs(up.x - pressPoint_.x) <= 1 && std::abs(up.y - pressPoint_.y) <= 1 && !current_.empty() &&
-                ClickCreatesOnSingleClick())
-                ActivateItemAt(client.x, client.y);
+            if (turn_) turn_->OnLButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             return r;
         }
+        case WM_MOUSEMOVE: {
+            LRESULT r = CDlg::WindowProc(msg, wParam, lParam);
+            if (turn_) turn_->OnMouseMove(wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return r;
+        }
+        case WM_LBUTTONUP: {
+            LRESULT r = CDlg::WindowProc(msg, wParam, lParam);
+            if (!turn_ || !turn_->OnLButtonUp(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) ReleaseClick(lParam);
+            return r;
+        }
+        case WM_MOUSELEAVE: {
+            LRESULT r = CDlg::WindowProc(msg, wParam, lParam);
+            if (turn_) turn_->OnMouseLeave();
+            return r;
+        }
+        case WM_CAPTURECHANGED:
+            if (turn_) turn_->OnCaptureChanged(reinterpret_cast<HWND>(lParam));
+            break;
+        case WM_TIMER:
+            if (turn_ && turn_->OnTimer(wParam)) return 0;
+            break;
         case WM_ENDSESSION:
             // The session ends without a quit message: the text being written is saved now.
             if (wParam) EndActiveEdit();

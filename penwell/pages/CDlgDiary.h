@@ -14,6 +14,7 @@
 #include "CWndImage.h"
 #include "CWndRichEdit.h"
 #include "PageStores.h"
+#include "PageTurnControl.h"
 #include "VantleDc.h"
 
 // The page window's handle from its initialisation until it goes.
@@ -35,15 +36,7 @@ constexpr UINT ID_PAGE_EXPORTDOC = 243;
 // Posted by the page to itself: boxes deleted from inside their own messages are freed afterwards.
 constexpr UINT WM_PENWELL_FREEITEMS = WM_APP + 0x325;
 
-// What the page turn adds to the page window; each entry may be unset.
-struct PageTurnHooks {
-    void (*init)(HWND page) = nullptr;                                    // the renderer for the window's size
-    void (*rebuildAll)(HWND page) = nullptr;                              // the three turn pictures
-    void (*rebuildCurrent)(HWND page, Gdiplus::Bitmap* shot) = nullptr;  // the current page's, from a snapshot
-};
-void SetPageTurnHooks(const PageTurnHooks& hooks);
-
-class CDlgDiary : public CDlg {
+class CDlgDiary : public CDlg, public PageTurnHost {
 public:
     explicit CDlgDiary(const PageStores& stores);
     ~CDlgDiary() override;
@@ -58,10 +51,10 @@ public:
     void FirstPage();
     void LastPage();
     void OpenPageById(const std::wstring& idt);
-    std::wstring GetNextPageIdt() const;
-    std::wstring GetPreviousPageIdt() const;
+    std::wstring GetNextPageIdt() override;
+    std::wstring GetPreviousPageIdt() override;
     // The stored snapshot of a page, owned by the caller; null when there is none.
-    std::unique_ptr<Gdiplus::Image> LoadPageShot(const std::wstring& idt);
+    std::unique_ptr<Gdiplus::Image> LoadPageShot(const std::wstring& idt) override;
     void SavePageShot(const std::wstring& idt);
     void TouchPage();
     void LoadTemplate();
@@ -84,6 +77,8 @@ public:
     void SaveActivePicturePos();
     // Stores the place of one picture of the page (the one that stopped being active).
     void SavePicturePos(HWND picture);
+    // Stores the opacity of one picture of the page (its slider came to rest) and a new snapshot.
+    void SavePictureAlpha(HWND picture);
 
     // Ends the editing of every box that is being edited, each saved under its own page or deleted
     // when empty; runs before the page changes, before reloads, at quit and at destruction.
@@ -104,7 +99,12 @@ public:
     const std::vector<std::unique_ptr<CWndRichEdit>>& TextBoxes() const { return boxes_; }
     const std::vector<std::unique_ptr<CWndImage>>& Pictures() const { return pictures_; }
     CWndImage* ActivePicture() const { return active_; }
-    Gdiplus::Image* TemplatePicture() const { return template_.get(); }
+    Gdiplus::Image* TemplatePicture() override { return template_.get(); }
+    // The page turn: its drag, hover and animation state; null until the window exists.
+    PageTurnControl* Turn() const { return turn_.get(); }
+    std::wstring CurrentPageIdt() override { return current_; }
+    // A released drag turned the page: the page changes through the step that ends the active edit.
+    void OnTurnDecided(TurnDirection direction) override;
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -138,6 +138,9 @@ private:
     ExportResult ExportText(const std::wstring& out);
     ExportResult ExportPicture(const std::wstring& out);
     ExportResult ExportDocument(const std::wstring& out);
+    void RebuildTurnPictures();
+    // The click rule of a release that no page-turn drag took.
+    void ReleaseClick(LPARAM lParam);
 
     PageStores stores_;
     std::wstring current_;
@@ -148,6 +151,7 @@ private:
     std::vector<std::unique_ptr<CWndRichEdit>> leaving_;
     CWndImage* active_ = nullptr;
     std::unique_ptr<Gdiplus::Image> template_;
+    std::unique_ptr<PageTurnControl> turn_;
     VantleDc background_;
     bool pageInitialised_ = false;
     bool destroyingItems_ = false;

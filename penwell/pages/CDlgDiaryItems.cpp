@@ -303,6 +303,14 @@ void CDlgDiary::SavePicturePos(HWND wnd) {
     SavePageShot(current_);
 }
 
+void CDlgDiary::SavePictureAlpha(HWND wnd) {
+    CWndImage* picture = wnd ? PictureOf(wnd) : nullptr;
+    if (!picture) return;
+    SetRecord(Book(), db::col::kIdt, db::kPageImageS, db::col::kIdt, picture->GetIdt(), Handle(),
+              {{db::col::kAlpha, IntToText(picture->Opacity())}});
+    SavePageShot(current_);
+}
+
 void CDlgDiary::EndActiveEdit() {
     if (endingEdits_ || destroyingItems_) return;
     endingEdits_ = true;

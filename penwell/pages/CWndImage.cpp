@@ -1,29 +1,13 @@
 #include "CWndImage.h"
 
+#include "AppFiles.h"
+#include "CDlgMenuDelImage.h"
+#include "FileIo.h"
 #include "GdiplusUtils.h"
 #include "Raii.h"
+#include "ShellOpenFile.h"
 #include "ThemeColors.h"
 #include "VantleApi.h"
-
-void TImage::SetFile(HWND owner, const std::wstring& path) {
-    owner_ = owner;
-    if (SameTextNoCase(path, path_)) return;
-    path_ = path;
-    frameCount_ = LoadsAsImage(path) ? 1 : frameCount_;
-}
-
-BOOL TImage::Draw(HDC dc, int left, int top, int right, int bottom) {
-    if (frameCount_ <= 0 || path_.empty() || !EnsureGdiplus()) return FALSE;
-    std::unique_ptr<Gdiplus::Image> image = LoadImageDetached(path_);
-    if (!image) return FALSE;
-    return TGdiPlusDrawImage(dc, image.get(), left, top, right - left, bottom - top, FALSE, FALSE);
-}
-
-void TImage::Clear() {
-    frameCount_ = 0;
-    owner_ = nullptr;
-    path_.clear();
-}
 
 bool CWndImage::CreateOnPage(HWND page, const RECT& r) {
     return Create(0, nullptr, L"", 0x58000000, r.left, r.top, r.right - r.left, r.bottom - r.top, page, nullptr);
@@ -46,6 +30,8 @@ void CWndImage::RebuildSurface() {
     lastClient_ = client;
 }
 
+void CWndImage::Repaint() { TDoInvalidateAndPaint(Handle(), 0, 0, 0, 0); }
+
 void CWndImage::RepaintPage() {
     HWND page = ::GetParent(Handle());
     if (page) TDoInvalidateAndPaint(page, 0, 0, 0, 0);
@@ -64,6 +50,52 @@ LRESULT CWndImage::Paint(const TPaintRequest* request) {
     TAlphaBlend2(request->hdc, hit.left - request->area.left, hit.top - request->area.top, hit.right - hit.left,
                  hit.bottom - hit.top, frame.get(), hit.left, hit.top, alpha);
     return 2;
+}
+
+void CWndImage::OpenMenu() {
+    auto* menu = new CDlgMenuDelImage(Handle(), opacity_);
+    if (!menu->CreateModeless()) {
+        delete menu;
+        return;
+    }
+    menu_ = menu->Handle();
+    ::ShowWindow(menu_, SW_SHOW);
+}
+
+void CWndImage::OnAlphaChosen(int percent) {
+    const int chosen = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    if (chosen == opacity_) return;
+    SetOpacity(chosen);
+    ::KillTimer(Handle(), kAlphaTimer);
+    Repaint();
+    ::SetTimer(Handle(), kAlphaTimer, kAlphaSettle, nullptr);
+}
+
+void CWndImage::OnTimerTick(UINT_PTR id) {
+    if (id == kAlphaTimer) {
+        ::KillTimer(Handle(), kAlphaTimer);
+        // The slider has rested: the page stores the opacity and takes a new snapshot.
+        ::PostMessageW(::GetParent(Handle()), WM_COMMAND, ID_IMAGE_SAVEALPHA, reinterpret_cast<LPARAM>(Handle()));
+        return;
+    }
+    if (id != image_.TimerId() || !TImage::IsFrameTimer(id)) return;
+    ::KillTimer(Handle(), id);
+    if (image_.FrameCount() > 1) RebuildSurface();  // draws the next frame and starts the timer again
+    Repaint();
+}
+
+void CWndImage::OpenImageFile() {
+    std::wstring path = image_.GetPath();
+    if (path.empty()) return;
+    if (GetFileExt(path).empty()) {
+        // A file without an extension is opened as a copy that has one (an existing copy is kept).
+        const std::wstring copy = path + L".png";
+        ::CopyFileW(path.c_str(), copy.c_str(), TRUE);
+        path = copy;
+    }
+    // Only a picture goes to the shell: the extension of the file name decides, never the folders'.
+    if (!IsImageExt(GetFileExt(path)) || !FileExists(path)) return;
+    OpenFileWithShell(path);
 }
 
 LRESULT CWndImage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -99,18 +131,34 @@ LRESULT CWndImage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_ENABLE: {
             LRESULT r = Default(msg, wParam, lParam);
-            TDoInvalidateAndPaint(Handle(), 0, 0, 0, 0);
+            Repaint();
             // The command names this picture, so that the page stores this one's place, whichever is active.
             if (!wParam && ::IsWindowVisible(Handle()))
                 ::PostMessageW(::GetParent(Handle()), WM_COMMAND, ID_IMAGE_SAVEPOS, reinterpret_cast<LPARAM>(Handle()));
             return r;
         }
+        case WM_CONTEXTMENU:
+            OpenMenu();
+            return 0;
         case WM_COMMAND:
             if (LOWORD(wParam) == ID_PAGE_DELETEIMAGE || LOWORD(wParam) == ID_PAGE_CHANGEIMAGE) {
                 ::PostMessageW(::GetParent(Handle()), WM_COMMAND, LOWORD(wParam), reinterpret_cast<LPARAM>(Handle()));
                 return 0;
             }
             break;
+        case WM_PENWELL_IMAGEALPHA:
+            OnAlphaChosen(static_cast<int>(wParam));
+            return 0;
+        case WM_TIMER: {
+            LRESULT r = Default(msg, wParam, lParam);
+            OnTimerTick(wParam);
+            return r;
+        }
+        case WM_LBUTTONDBLCLK: {
+            LRESULT r = Default(msg, wParam, lParam);
+            OpenImageFile();
+            return r;
+        }
         default:
             break;
     }

@@ -58,12 +58,14 @@ std::unique_ptr<Gdiplus::Image> LoadImageDetached(const std::wstring& path) {
 
 bool LoadsAsImage(const std::wstring& path) { return LoadImageDetached(path) != nullptr; }
 
-std::wstring SafeImageExt(const std::wstring& stored) {
+bool IsImageExt(const std::wstring& ext) {
     static const wchar_t* const kKnown[] = {L".png", L".jpg", L".jpeg", L".bmp", L".gif"};
     for (const wchar_t* known : kKnown)
-        if (SameTextNoCase(stored, known)) return stored;
-    return L".png";
+        if (SameTextNoCase(ext, known)) return true;
+    return false;
 }
+
+std::wstring SafeImageExt(const std::wstring& stored) { return IsImageExt(stored) ? stored : L".png"; }
 
 int StoredInt(const std::wstring& text) {
     const wchar_t* begin = text.c_str();

@@ -35,6 +35,8 @@ bool LoadsAsImage(const std::wstring& path);
 // A stored extension is used only when it is a dot and a known picture extension; anything else
 // (a path, a name with separators, an unknown type) gives ".png".
 std::wstring SafeImageExt(const std::wstring& stored);
+// True for a dot and a known picture extension (".png", ".jpg", ".jpeg", ".bmp", ".gif"), in any case.
+bool IsImageExt(const std::wstring& ext);
 
 // Keys and paths compare without regard to letter case.
 bool SameTextNoCase(const std::wstring& a, const std::wstring& b);

@@ -31,7 +31,9 @@ struct Kernel {
 };
 Kernel MakeKernel(int radius);
 
-enum class LineMode { Automatic, TapByTap, RunByRun };
+// Every mode gives the same values; Mixed takes, output by output, whichever of the others is cheaper
+// there (a window of one run is its value), and is what Automatic does.
+enum class LineMode { Automatic, TapByTap, RunByRun, Mixed };
 // Blurs `count` values lying `stride` bytes apart.
 void BlurLine(BYTE* first, int count, std::ptrdiff_t stride, const Kernel& kernel, LineMode mode);
 

@@ -202,6 +202,71 @@ TEST(BlurTest, RunByRunEqualsTapByTap) {
     }
 }
 
+// Lines of every kind a shadow has: random noise, long runs, smooth ramps and edges.
+std::vector<BYTE> SampleLine(std::mt19937& random, int n, int kind) {
+    std::vector<BYTE> line(n);
+    for (int i = 0; i < n;) {
+        if (kind == 0) {
+            line[i++] = static_cast<BYTE>(random());
+        } else if (kind == 1) {
+            const int len = 1 + static_cast<int>(random() % 60);
+            const BYTE v = random() % 3 == 0 ? 0 : static_cast<BYTE>(random());
+            for (int j = 0; j < len && i < n; ++j) line[i++] = v;
+        } else {
+            // A ramp of random length and slope, then a flat stretch.
+            const int len = 1 + static_cast<int>(random() % 150);
+            const int from = static_cast<int>(random() % 256), to = static_cast<int>(random() % 256);
+            for (int j = 0; j < len && i < n; ++j) line[i++] = static_cast<BYTE>(from + (to - from) * j / len);
+            const int flat = static_cast<int>(random() % 200);
+            for (int j = 0; j < flat && i < n; ++j) line[i++] = static_cast<BYTE>(to);
+        }
+    }
+    return line;
+}
+
+TEST(BlurTest, MixedEqualsTapByTap) {
+    using namespace blur_detail;
+    std::mt19937 random(1234);
+    for (int radius : {1, 2, 3, 7, 14, 64}) {
+        const Kernel k = MakeKernel(radius);
+        for (int trial = 0; trial < 60; ++trial) {
+            const int n = 1 + static_cast<int>(random() % 1500);
+            const std::vector<BYTE> line = SampleLine(random, n, trial % 3);
+            std::vector<BYTE> taps = line, mixed = line, automatic = line;
+            BlurLine(taps.data(), n, 1, k, LineMode::TapByTap);
+            BlurLine(mixed.data(), n, 1, k, LineMode::Mixed);
+            BlurLine(automatic.data(), n, 1, k, LineMode::Automatic);
+            ASSERT_EQ(taps, mixed) << "radius " << radius << " trial " << trial;
+            ASSERT_EQ(taps, automatic) << "radius " << radius << " trial " << trial;
+        }
+    }
+}
+
+// The whole plane as the blur's own definition gives it: every column, then every row, tap by tap.
+TEST(BlurTest, PlaneEqualsTheTapByTapDefinition) {
+    using namespace blur_detail;
+    const int w = 420, h = 300;
+    std::vector<BYTE> flap(w * h, 0), noise(w * h);
+    for (int y = 20; y < h - 20; ++y)
+        for (int x = 30 + y / 3; x < w - 20 - y / 2; ++x) flap[y * w + x] = 200;  // two slanted edges
+    std::mt19937 random(99);
+    for (auto& v : noise) v = random() % 4 == 0 ? static_cast<BYTE>(random()) : 0;
+    for (const std::vector<BYTE>* source : {&flap, &noise})
+        for (const auto radii : {std::pair<int, int>{64, 64}, {5, 0}, {0, 9}, {3, 17}}) {
+            std::vector<BYTE> fast = *source, reference = *source;
+            BlurAlphaPlane(fast.data(), radii.first, radii.second, h, w);
+            if (radii.second > 0) {
+                const Kernel k = MakeKernel(radii.second);
+                for (int x = 0; x < w; ++x) BlurLine(reference.data() + x, h, w, k, LineMode::TapByTap);
+            }
+            if (radii.first > 0) {
+                const Kernel k = MakeKernel(radii.first);
+                for (int y = 0; y < h; ++y) BlurLine(reference.data() + y * w, w, 1, k, LineMode::TapByTap);
+            }
+            ASSERT_EQ(reference, fast) << radii.first << " " << radii.second;
+        }
+}
+
 TEST(RoundRectPathTest, OutlineFillsTheBoxButNotItsCorners) {
     ASSERT_TRUE(EnsureGdiplus());
     Gdiplus::GraphicsPath path;
