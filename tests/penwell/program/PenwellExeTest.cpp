@@ -245,7 +245,8 @@ TEST(PenwellTrayExeTest, ExitOfTheTrayMenuEndsTheProgram) {
         EXPECT_STREQ(L"退出", text);
         ::PostMessageW(menu.wnd, WM_COMMAND, MAKEWPARAM(1005, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(menu.wnd, 1005)));
-        // Taking down the program's windows under a loaded display can take a while.
+        // Taking down the program's windows takes about 8 s here: Wine waits 2 s for the window manager
+        // Xvfb lacks when the main window, the tray icon and the page window go.
         code = run.p.WaitExit(30000);
     }
     EXPECT_EQ(0u, code);
