@@ -7,7 +7,8 @@
 #   ./penwell.sh pageshot FILE [BOOK] PNG screenshot of the page window over a demo book (or an unencrypted BOOK)
 #   ./penwell.sh shots DIR           PNG screenshots on a display of its own: the program's login at start
 #                                    (login-start.png), and from the screen tests the login, the message box
-#                                    and the colour picker over a skinned window (login, msgbox, colorsel.png)
+#                                    and the colour picker over a skinned window (login, msgbox, colorsel.png),
+#                                    and the settings page in the manager window (settings-page.png)
 #   ./penwell.sh bench               build and run the benchmarks
 #   ./penwell.sh fuzz [args]         build and run the fuzz program (100,000 inputs a reader)
 set -euo pipefail
@@ -272,6 +273,7 @@ cmd_shots() {
   export PENWELL_SHOT_DIR
   PENWELL_SHOT_DIR=$(winepath_of "$dir")
   LANG=zh_CN.UTF-8 "$WINE64" test_shell.exe --gtest_filter='LoginTest.ShownLogin*' || say "the login's screen test failed"
+  LANG=zh_CN.UTF-8 "$WINE64" test_shell.exe --gtest_filter='SettingsScreenTest.*' || say "the settings page's screen test failed"
   LANG=zh_CN.UTF-8 "$WINE64" test_dialogs.exe --gtest_filter='SkinnedHostTest.*' || say "the dialogs' screen tests failed"
   ls -l "$dir"/*.png >&2
 }

@@ -1,6 +1,7 @@
 // Benchmarks: the storage road (inserts in transactions and queries on an encrypted book), the
-// compositor, RTF loading and saving against riched20, typing, the text exports and the page turn.
-// Arguments name the groups to run (storage, compositor, rtf, typing, text, pageturn; all without
+// compositor, RTF loading and saving against riched20, typing, the text exports, the page turn and the
+// avatar editor's square.
+// Arguments name the groups to run (storage, compositor, rtf, typing, text, pageturn, avatar; all without
 // arguments); "runs=N" sets the fresh processes per RTF measurement; "profile" prints where the typing
 // and page-curl benchmarks spend their time. A profile of one RTF load: "--rtf-sample KB FILE" writes a sample file,
 // "--rtf-editor FILE OUT profile" loads and saves it.
@@ -63,6 +64,7 @@ void BenchRtf(int runs);
 void BenchTyping(bool profile);
 void BenchText();
 void BenchPageTurn(bool profile);
+void BenchAvatar();
 
 int main() {
     std::vector<std::wstring> args;
@@ -95,5 +97,6 @@ int main() {
     if (wanted(L"text")) BenchText();
     if (wanted(L"pageturn")) BenchPageTurn(profile);
     if (wanted(L"rtf")) BenchRtf(runs);
+    if (wanted(L"avatar")) BenchAvatar();
     return 0;
 }

@@ -410,6 +410,15 @@ std::wstring CDlg::GetItemText(HWND dialog, int id, bool trim) {
     return text;
 }
 
+std::wstring CDlg::GetComboText(HWND combo, int index) {
+    const LRESULT n = ::SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (n == CB_ERR) return std::wstring();
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
 void CDlg::SetItemCheck(HWND dialog, int id, bool checked) {
     HWND control = ::GetDlgItem(dialog, id);
     if (!control) return;

@@ -29,6 +29,8 @@ public:
 
     // Operations on child controls and other dialogs.
     static std::wstring GetItemText(HWND dialog, int id, bool trim);
+    // The text of a combo box's list entry; empty for an index without entry.
+    static std::wstring GetComboText(HWND combo, int index);
     static void SetItemCheck(HWND dialog, int id, bool checked);
     static void MoveCtrlTo(HWND control, int top, int left, HWND parent);
     static void OffsetItemX(int id, HWND dialog, int dx);

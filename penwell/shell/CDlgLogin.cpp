@@ -3,6 +3,7 @@
 
 #include "AppFiles.h"
 #include "CDlgGuide.h"
+#include "CDlgLoginImageSet.h"
 #include "ConfFile.h"
 #include "Connections.h"
 #include "CurrentBook.h"
@@ -30,15 +31,6 @@ std::wstring WindowText(HWND wnd) {
     const int n = ::GetWindowTextLengthW(wnd);
     std::wstring text(static_cast<size_t>(n) + 1, L'\0');
     ::GetWindowTextW(wnd, &text[0], n + 1);
-    text.resize(static_cast<size_t>(n));
-    return text;
-}
-
-std::wstring ListText(HWND combo, int index) {
-    const LRESULT n = ::SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (n == CB_ERR) return std::wstring();
-    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
     text.resize(static_cast<size_t>(n));
     return text;
 }
@@ -77,8 +69,6 @@ bool CDlgLogin::OnInitDialog() {
     FillBookList(ConfGetCurDBFile());
     TCtrlTipMsg(newBook, L"新建日记本...");
     TCtrlTipMsg(Item(kAvatarButton), L"自定义图像...");
-    // The avatar editor does not exist yet: the avatar button shows the picture only.
-    ::EnableWindow(Item(kAvatarButton), FALSE);
     LoadAvatar();
     ::SetTimer(Handle(), kFirstStartTimer, 1000, nullptr);
     LoadRememberedPassword();
@@ -145,7 +135,7 @@ void CDlgLogin::FillBookList(const std::wstring& preferred) {
         ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     std::vector<std::wstring> entries;
     const LRESULT count = ::SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (int i = 0; i < count; ++i) entries.push_back(ListText(combo, i));
+    for (int i = 0; i < count; ++i) entries.push_back(GetComboText(combo, i));
     const int index = PreselectBook(entries, remembered);
     ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
@@ -154,7 +144,7 @@ std::wstring CDlgLogin::SelectedBook() const {
     HWND combo = Item(kBookList);
     const LRESULT index = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
     // Only an entry of the list names a book: typed text never becomes a path.
-    return index == CB_ERR ? std::wstring() : ListText(combo, static_cast<int>(index));
+    return index == CB_ERR ? std::wstring() : GetComboText(combo, static_cast<int>(index));
 }
 
 bool CDlgLogin::AskForFirstBook() {
@@ -199,7 +189,14 @@ void CDlgLogin::OnNewBook() {
     TDoInvalidateAndPaint(Item(kBookList), 0, 0, 0, 0);
 }
 
-void CDlgLogin::OnAvatar() {}
+void CDlgLogin::OnAvatar() {
+    CDlgLoginImageSet editor(Handle(), avatarPath_);
+    if (editor.RunModal() != IDOK) return;
+    avatarPath_ = editor.GetResultPath();
+    HWND button = Item(kAvatarButton);
+    TCtrlImageClipCC_F(button, avatarPath_.c_str(), g_AppColor, 1);
+    TDoInvalidateAndPaint(button, 0, 0, 0, 0);
+}
 
 bool CDlgLogin::OnCommand(UINT id, UINT code, HWND control) {
     if (id == kNewBookButton && code == BN_CLICKED) {

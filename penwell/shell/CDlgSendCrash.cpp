@@ -1,8 +1,6 @@
 // Crash report dialog.
 #include "CDlgSendCrash.h"
 
-#include <shellapi.h>
-
 #include "ThemeColors.h"
 #include "VantleApi.h"
 
@@ -12,29 +10,11 @@
 
 const wchar_t kCrashReportAddress[] = PENWELL_REPORT_ADDRESS;
 
-namespace {
+void CDlgSendCrash::SetExplorerLauncherForTest(ExplorerLauncher launcher) { ::SetExplorerLauncherForTest(launcher); }
 
-CDlgSendCrash::ExplorerLauncher g_launcher = nullptr;
+std::wstring CDlgSendCrash::ExplorerPath() { return ::ExplorerPath(); }
 
-bool ShellOpen(const std::wstring& program, const std::wstring& parameters) {
-    HINSTANCE r = ::ShellExecuteW(nullptr, L"open", program.c_str(), parameters.c_str(), nullptr, SW_SHOWDEFAULT);
-    return reinterpret_cast<INT_PTR>(r) > 32;
-}
-
-}  // namespace
-
-void CDlgSendCrash::SetExplorerLauncherForTest(ExplorerLauncher launcher) { g_launcher = launcher; }
-
-std::wstring CDlgSendCrash::ExplorerPath() {
-    wchar_t windows[MAX_PATH];
-    UINT n = ::GetWindowsDirectoryW(windows, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return L"explorer.exe";
-    return std::wstring(windows) + L"\\explorer.exe";
-}
-
-std::wstring CDlgSendCrash::SelectParameters(const std::wstring& dumpPath) {
-    return L"/select,\"" + dumpPath + L"\"";
-}
+std::wstring CDlgSendCrash::SelectParameters(const std::wstring& dumpPath) { return ExplorerSelectParameters(dumpPath); }
 
 bool CDlgSendCrash::OnInitDialog() {
     CDlg::OnInitDialog();
@@ -58,11 +38,4 @@ bool CDlgSendCrash::OnCommand(UINT id, UINT code, HWND control) {
     return CDlg::OnCommand(id, code, control);
 }
 
-void CDlgSendCrash::OnShowReportFile() {
-    const std::wstring program = ExplorerPath();
-    const std::wstring parameters = SelectParameters(dumpPath_);
-    if (g_launcher)
-        g_launcher(program, parameters);
-    else
-        ShellOpen(program, parameters);
-}
+void CDlgSendCrash::OnShowReportFile() { ShowInExplorer(dumpPath_, nullptr, SW_SHOWDEFAULT); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CDlg.h"
+#include "ExplorerLaunch.h"
 
 // The address that crash reports go to: a setting of the build.
 extern const wchar_t kCrashReportAddress[];
@@ -18,7 +19,8 @@ public:
     explicit CDlgSendCrash(const std::wstring& dumpPath) : CDlg(IDD, nullptr), dumpPath_(dumpPath) {}
 
     // Starts a program with parameters (null: the shell's "open"); for tests, so that no explorer starts.
-    using ExplorerLauncher = bool (*)(const std::wstring& program, const std::wstring& parameters);
+    // The launcher is the one of every explorer start (ExplorerLaunch.h).
+    using ExplorerLauncher = ::ExplorerLauncher;
     static void SetExplorerLauncherForTest(ExplorerLauncher launcher);
 
     // The explorer of the Windows folder and its parameters that select the dump file.

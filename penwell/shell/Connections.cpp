@@ -111,6 +111,11 @@ void CloseDiaryDb() {
     g_DiaryDb.Close();
 }
 
+void SetKeptBookPassword(const std::wstring& password) {
+    Wipe(g_DiaryDbPassword);
+    g_DiaryDbPassword = password;
+}
+
 void WipeKeptBookPassword() {
     WipeTextCapacity(g_DiaryDbPassword);
     g_DiaryDb.WipeHeldKey();

@@ -26,5 +26,8 @@ CSqlite& OpenDiaryDb(const std::wstring& path, const std::wstring& password);
 bool DiaryDbFoundDamaged();
 // Closes the open book (before its file is deleted or renamed); its path and its current password are kept.
 void CloseDiaryDb();
+// Replaces the kept book password after the open book's key was changed to it (the empty password
+// too, which OpenDiaryDb cannot take: there it means "the kept one"); the old one is wiped.
+void SetKeptBookPassword(const std::wstring& password);
 // Wipes the kept book password and the connection's copy of it (crash handling; the book stays open).
 void WipeKeptBookPassword();

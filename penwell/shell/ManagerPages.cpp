@@ -2,13 +2,14 @@
 #include "ManagerPages.h"
 
 #include "CDlgDiaryS.h"
+#include "CDlgSet.h"
 
 ManagerPageSlot MakeManagerPage(ManagerPage which, HWND owner) {
     ManagerPageSlot slot;
     switch (which) {
         case ManagerPage::Settings:
-            slot.page.reset(new SettingsPagePlaceholder(owner));
-            slot.templateId = SettingsPagePlaceholder::IDD;
+            slot.page.reset(new CDlgSet(owner));
+            slot.templateId = CDlgSet::IDD;
             break;
         case ManagerPage::BookList:
             slot.page.reset(new CDlgDiaryS(owner));

@@ -15,10 +15,3 @@ struct ManagerPageSlot {
 
 // The page object for `which`, owned by the manager window.
 ManagerPageSlot MakeManagerPage(ManagerPage which, HWND owner);
-
-// Stands in for the settings page until that page is part of the program: a blank page titled "软件设置".
-class SettingsPagePlaceholder : public CDlg {
-public:
-    static constexpr UINT IDD = 30108;
-    explicit SettingsPagePlaceholder(HWND owner) : CDlg(IDD, owner) {}
-};

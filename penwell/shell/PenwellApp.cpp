@@ -9,10 +9,12 @@
 #include "ConfFile.h"
 #include "AppInstance.h"
 #include "CDlgColorSel.h"
+#include "CDlgDBFile.h"
 #include "CDlgDiary.h"
 #include "CDlgLogin.h"
 #include "CurrentBook.h"
 #include "Connections.h"
+#include "DataFolderChoice.h"
 #include "CrashHelper.h"
 #include "CWndMain.h"
 #include "DiarySchema.h"
@@ -21,7 +23,6 @@
 #include "MsgBox.h"
 #include "PagesUserDb.h"
 #include "ProgramFolders.h"
-#include "SelectFolderDlg.h"
 #include "StopHooks.h"
 #include "ThemeSettings.h"
 #include "VantleApi.h"
@@ -65,20 +66,21 @@ int CPenwellApp::RunMessageLoop(HWND mainWindow, HACCEL accelerators) {
 
 bool CPenwellApp::EnsureDataFolder() {
     const std::wstring program = GetProgramFolder();
-    std::wstring folder = ConfGetDBDir();
-    if (CheckDataFolder(folder, program) == DataFolderCheck::Usable) return true;
-    // Until the data-folder dialog exists, the folder chooser alone; refused folders are asked for again.
+    if (CheckDataFolder(ConfGetDBDir(), program) == DataFolderCheck::Usable) return true;
+    // The data-folder dialog until a folder can hold the data; closing it ends the start-up.
     for (;;) {
-        CSelectFolderDlg chooser(L"请选择日记数据存储文件夹", nullptr);
-        if (chooser.DoModal() != IDOK) return false;
-        folder = chooser.GetFolderPath();
-        const DataFolderCheck check = CheckDataFolder(folder, program);
-        if (check == DataFolderCheck::Usable) break;
-        ShowMsgBox(check == DataFolderCheck::Missing ? L"所选文件夹不存在，请重新选择！"
-                                                     : L"不能使用软件目录或临时文件夹存储数据，请重新选择！",
-                   kCaption, nullptr, kMsgBoxIconInfo);
+        CDlgDBFile dialog(nullptr);
+        if (dialog.RunModal() != IDOK) return false;
+        const std::wstring folder = WithBackslash(dialog.GetFolder());
+        const std::wstring refusal = DataFolderRefusal(folder);
+        if (refusal.empty()) {
+            if (ConfSetDBDir(folder)) return true;
+            ShowMsgBox(L"保存数据文件夹设置失败，请检查软件目录中的conf.xml文件是否可写！", kCaption, nullptr,
+                       kMsgBoxIconInfo);
+            return false;
+        }
+        ShowMsgBox(refusal, kCaption, nullptr, kMsgBoxIconInfo);
     }
-    return ConfSetDBDir(WithBackslash(folder));
 }
 
 bool CPenwellApp::OpenUserDatabase() {

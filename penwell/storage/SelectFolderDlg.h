@@ -12,6 +12,10 @@ public:
     // The chosen folder, ending with a backslash; empty until one was chosen.
     const std::wstring& GetFolderPath() const { return folder_; }
 
+    // For tests: answers in place of the shell's browser with the chosen path ("" for cancel); null restores it.
+    using Chooser = std::wstring (*)(const std::wstring& title, HWND owner);
+    static void SetChooserForTest(Chooser chooser);
+
 private:
     std::wstring title_;
     std::wstring folder_;

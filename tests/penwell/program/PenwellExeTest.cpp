@@ -182,10 +182,10 @@ TEST(PenwellExeTest, ProgramFileCarriesItsVersion) {
 
 namespace {
 
-// The folder chooser (until the data-folder dialog exists): a dialog with a folder tree.
-bool IsFolderChooser(const FoundWindow& w) {
-    return ::FindWindowExW(w.wnd, nullptr, L"SysTreeView32", nullptr) != nullptr ||
-           ::GetDlgItem(w.wnd, 0x3741) != nullptr;
+// The data-folder dialog: its read-only folder line and its chooser button.
+bool IsDataFolderDialog(const FoundWindow& w) {
+    return ::GetDlgItem(w.wnd, 1014) != nullptr && ::GetDlgItem(w.wnd, 1001) != nullptr &&
+           ::GetDlgItem(w.wnd, 1006) != nullptr;
 }
 
 TEST(PenwellExeTest, UnusableDataFolderAsksAgainAndCancellingEndsWithoutAMessage) {
@@ -203,9 +203,12 @@ TEST(PenwellExeTest, UnusableDataFolderAsksAgainAndCancellingEndsWithoutAMessage
     for (const Case& c : cases) {
         ASSERT_TRUE(ConfSetDBDir(c.folder));
         PenwellProcess p(copy.program);
-        FoundWindow chooser = p.WaitWindow(IsFolderChooser);
-        ASSERT_TRUE(chooser.wnd) << c.label;
-        ::PostMessageW(chooser.wnd, WM_COMMAND, IDCANCEL, 0);
+        FoundWindow dialog = p.WaitWindow(IsDataFolderDialog);
+        ASSERT_TRUE(dialog.wnd) << c.label;
+        wchar_t caption[64] = {};
+        ::GetWindowTextW(dialog.wnd, caption, 64);
+        EXPECT_STREQ(L"设置数据文件的存放位置...", caption) << c.label;
+        ::PostMessageW(dialog.wnd, WM_COMMAND, IDCANCEL, 0);
         EXPECT_EQ(0u, p.WaitExit()) << c.label;
         if (c.folder != copy.program) EXPECT_FALSE(Exists(c.folder + L"UserData.db")) << c.label;
         EXPECT_EQ(c.folder, ConfGetDBDir()) << c.label << ": nothing stored";

@@ -8,6 +8,7 @@
 #include "BookTestSupport.h"
 #include "CDlgBase.h"
 #include "CDlgDiaryS.h"
+#include "CDlgSet.h"
 #include "DbNames.h"
 #include "Raii.h"
 #include "TSub.h"
@@ -135,7 +136,7 @@ TEST_F(ManagerTest, AnUnknownStoredPageShowsTheSettingsPage) {
     ASSERT_TRUE(SysConfSet(GetUserDataDb(), db::key::kBaseSel, L"Bt_Switch_Gone", nullptr));
     CDlgBase& m = Open();
     EXPECT_EQ(m.Page(ManagerPage::Settings), m.ShownPage());
-    EXPECT_TRUE(dynamic_cast<SettingsPagePlaceholder*>(m.ShownPage()));
+    EXPECT_TRUE(dynamic_cast<CDlgSet*>(m.ShownPage()));
     EXPECT_EQ(L"软件设置", FrameText(m));
 }
 
