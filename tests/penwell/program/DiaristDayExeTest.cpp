@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <string>
 
 #include "ConfFile.h"
@@ -19,16 +21,39 @@ using namespace userinput;
 const wchar_t kBook[] = L"我的日记";
 const wchar_t kPassword[] = L"day日记7";
 const wchar_t kPageText[] = L"今天天气很好 Sunny day";
+const wchar_t kNewPassword[] = L"new日记9";
 const UINT kTrayNotify = WM_USER + 9982;
 
 // Login dialog, new-book dialog and message box controls.
 const int kLoginPassword = 1037, kLoginBooks = 1038;
 const int kGuideName = 1039, kGuidePassword = 1035, kGuideConfirm = 1036;
-const int kTrayExit = 1005;
+const int kTrayExit = 1005, kTrayManage = 1002;
+const int kSetCurrentPassword = 1037, kSetNewPassword = 1011, kSetConfirmPassword = 1012, kSetChangePassword = 1047;
+const int kDataFolderEdit = 1014, kDataFolderChoose = 1001;
 
+// The diarist's data folder: a fresh folder on the desktop, where the system's folder chooser starts, so that
+// a user finds it there by typing its name; removed with everything in it at the end.
+struct DesktopFolder {
+    DesktopFolder() {
+        wchar_t desktop[MAX_PATH] = {};
+        ::SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop);
+        name = L"pwday" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(::GetTickCount64() % 100000);
+        path = std::wstring(desktop) + L"\\" + name + L"\\";
+        ::CreateDirectoryW(path.c_str(), nullptr);
+    }
+    ~DesktopFolder() { RemoveTree(path.substr(0, path.size() - 1)); }
+    DesktopFolder(const DesktopFolder&) = delete;
+    DesktopFolder& operator=(const DesktopFolder&) = delete;
+    std::wstring name;
+    std::wstring path;  // with its backslash
+};
+
+// A window's text as the window itself gives it (GetWindowText gives only the creation caption of another
+// process's controls).
 std::wstring TextOf(HWND wnd) {
     wchar_t text[1024] = {};
-    ::GetWindowTextW(wnd, text, 1024);
+    DWORD_PTR got = 0;
+    ::SendMessageTimeoutW(wnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
     return text;
 }
 
@@ -119,6 +144,24 @@ Copied CopyBoxContent(HWND box) {
     return out;
 }
 
+// A window anywhere below `top` with this control id.
+HWND FindDescendant(HWND top, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    ::EnumChildWindows(
+        top,
+        [](HWND child, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            if (::GetDlgCtrlID(child) != s->id) return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // The largest direct child window (a dialog's list view among its small controls).
 HWND LargestChild(HWND parent) {
     HWND best = nullptr;
@@ -163,19 +206,33 @@ bool OpensWith(const std::wstring& bookPath, const std::wstring& password) {
 
 class DiaristDay {
 public:
-    DiaristDay() : bookPath_(copy_.data + kBook + L".ddb") {}
+    DiaristDay() : bookPath_(folder_.path + kBook + L".ddb") {}
 
     // 1. First start: the data folder asked for and chosen, the login asks for a first book, the new-book dialog
     //    makes one with a password and a template.
     void FirstStart() {
-        // Until the program's own data-folder dialog exists the folder is set beforehand: the system's folder
-        // chooser takes no typed path here.
-        ASSERT_TRUE(ConfSetDBDir(copy_.data));
         p_.reset(new PenwellProcess(copy_.program));
         ASSERT_TRUE(p_->Started());
+        FoundWindow asks = p_->WaitWindow([](const FoundWindow& w) { return ::GetDlgItem(w.wnd, kDataFolderEdit); });
+        ASSERT_TRUE(asks.wnd) << "no data-folder dialog at the first start";
+        ClickWindow(::GetDlgItem(asks.wnd, kDataFolderChoose));
+        FoundWindow chooser = p_->WaitWindow([](const FoundWindow& w) {
+            return ::FindWindowExW(w.wnd, nullptr, L"SysTreeView32", nullptr) != nullptr;
+        });
+        ASSERT_TRUE(chooser.wnd) << "the data-folder dialog opened no folder chooser";
+        // The chooser opens on the desktop with its tree focused: typing a name finds the folder there.
+        ::Sleep(500);
+        TypeText(folder_.name);
+        SaveStepShot(10);
+        ClickWindow(::GetDlgItem(chooser.wnd, IDOK));
+        EXPECT_TRUE(WaitFor([&] { return TextOf(::GetDlgItem(asks.wnd, kDataFolderEdit)) == folder_.path; }, 5000))
+            << "the dialog shows " << TextOf(::GetDlgItem(asks.wnd, kDataFolderEdit)).size() << " chooser "
+            << ::IsWindow(chooser.wnd);
+        SaveStepShot(11);
+        ClickWindow(::GetDlgItem(asks.wnd, IDOK));
         login_ = p_->WaitLogin().wnd;
         ASSERT_TRUE(login_) << "no login after the data folder was chosen";
-        EXPECT_EQ(copy_.data, ConfGetDBDir());
+        EXPECT_EQ(folder_.path, ConfGetDBDir());
         ASSERT_TRUE(AnswerBox(*p_, L"还未创建日记本，是否创建建日记本？", IDYES));
         FoundWindow guide = p_->WaitWindow([](const FoundWindow& w) { return ::GetDlgItem(w.wnd, kGuideName); });
         ASSERT_TRUE(guide.wnd) << "no new-book dialog";
@@ -223,13 +280,7 @@ public:
     // 5. Exit from the tray menu; a new start refuses a wrong password and the right one shows the last page
     //    as it was.
     void ExitAndComeBack() {
-        // The tray icon's right click comes from the shell, which real input cannot reach here.
-        HWND menu = nullptr;
-        for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
-            ::PostMessageW(main_, kTrayNotify, 0, WM_RBUTTONUP);
-            menu = p_->WaitWindow([](const FoundWindow& w) { return ::GetDlgItem(w.wnd, kTrayExit) &&
-                                                                    ::GetDlgItem(w.wnd, 1002); }, 5000).wnd;
-        }
+        HWND menu = OpenTrayMenu();
         ASSERT_TRUE(menu) << "no tray menu";
         EXPECT_EQ(L"退出", TextOf(::GetDlgItem(menu, kTrayExit)));
         ClickWindow(::GetDlgItem(menu, kTrayExit));
@@ -260,6 +311,65 @@ public:
         SaveStepShot(5);
     }
 
+    // 6. The book's password changed on the manager's settings page; after a restart only the new one opens it.
+    void ChangePassword() {
+        HWND menu = OpenTrayMenu();
+        ASSERT_TRUE(menu) << "no tray menu";
+        EXPECT_EQ(L"管理...", TextOf(::GetDlgItem(menu, kTrayManage)));
+        ClickWindow(::GetDlgItem(menu, kTrayManage));
+        HWND manager = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (HWND w : p_->TopWindows(L"#32770"))
+                if (HWND b = FindDescendant(w, kSetChangePassword))
+                    if (::IsWindowVisible(b)) return (manager = w) != nullptr;
+            return false;
+        })) << "no settings page in the manager window";
+        ::Sleep(500);
+        HWND change = FindDescendant(manager, kSetChangePassword);
+        // The password part lies at the page's bottom: scrolled into view with the wheel when it is not shown.
+        RECT frame = {}, button = {};
+        ::GetWindowRect(manager, &frame);
+        for (int i = 0; i < 10; ++i) {
+            ::GetWindowRect(change, &button);
+            if (button.bottom <= frame.bottom - 4) break;
+            MouseTo((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+            Wheel(-1);
+        }
+        ASSERT_LE(button.bottom, frame.bottom) << "the password part cannot be reached";
+        TypeInto(FindDescendant(manager, kSetCurrentPassword), kPassword);
+        TypeInto(FindDescendant(manager, kSetNewPassword), kNewPassword);
+        TypeInto(FindDescendant(manager, kSetConfirmPassword), kNewPassword);
+        SaveStepShot(6);
+        ClickWindow(change);
+        ASSERT_TRUE(AnswerBox(*p_, L"设置新密成功！", IDOK)) << "the password change was not confirmed";
+        EXPECT_TRUE(OpensWith(bookPath_, kNewPassword));
+        EXPECT_FALSE(OpensWith(bookPath_, kPassword));
+        // The restart: exit from the tray and a new start.
+        ::PostMessageW(manager, WM_CLOSE, 0, 0);
+        menu = OpenTrayMenu();
+        ASSERT_TRUE(menu);
+        ClickWindow(::GetDlgItem(menu, kTrayExit));
+        ASSERT_EQ(0u, p_->WaitExit());
+        p_.reset(new PenwellProcess(copy_.program));
+        login_ = p_->WaitLogin().wnd;
+        ASSERT_TRUE(login_);
+        TypeInto(::GetDlgItem(login_, kLoginPassword), kPassword);
+        ClickWindow(::GetDlgItem(login_, IDOK));
+        ASSERT_TRUE(AnswerBox(*p_, L"密码错误，重新输入密码！", IDOK)) << "the old password still opens the book";
+        EXPECT_FALSE(p_->HasMainWindow());
+        TypeInto(::GetDlgItem(login_, kLoginPassword), kNewPassword);
+        ClickWindow(::GetDlgItem(login_, IDOK));
+        main_ = p_->WaitMainWindow();
+        ASSERT_TRUE(main_) << "the new password did not open the book";
+        ASSERT_TRUE(WaitFor([&] { return (page_ = FindPageWindow(*p_)) != nullptr; }));
+        box_ = WaitChild(page_, L"TRichEdit");
+        ASSERT_TRUE(box_);
+        ::Sleep(500);
+        EXPECT_EQ(kPageText, CopyBoxContent(box_).text);
+        ClickAt(ClientPointOnScreen(page_, 500, 350));
+        SaveStepShot(60);
+    }
+
     // The program ended the way the user ends it, for the fixture's end.
     void Close() {
         if (!p_ || !p_->Running()) return;
@@ -268,7 +378,21 @@ public:
     }
 
 private:
+    // The tray icon's right click comes from the shell, which real input cannot reach here: it is posted. Another
+    // program's window taking the activation closes a menu, so it is opened again then.
+    HWND OpenTrayMenu() {
+        HWND menu = nullptr;
+        for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
+            ::PostMessageW(main_, kTrayNotify, 0, WM_RBUTTONUP);
+            menu = p_->WaitWindow([](const FoundWindow& w) { return ::GetDlgItem(w.wnd, kTrayExit) &&
+                                                                    ::GetDlgItem(w.wnd, kTrayManage); }, 5000).wnd;
+        }
+        if (menu) ::Sleep(200);
+        return menu;
+    }
+
     ProgramCopy copy_;
+    DesktopFolder folder_;
     std::wstring bookPath_;
     std::unique_ptr<PenwellProcess> p_;
     HWND login_ = nullptr;
@@ -287,6 +411,7 @@ TEST(PenwellDayExeTest, ADiaristsDay) {
         {"1 first start and a new book", &DiaristDay::FirstStart},
         {"2 login and a written page", &DiaristDay::WritePage},
         {"5 exit from the tray and back", &DiaristDay::ExitAndComeBack},
+        {"6 a new password", &DiaristDay::ChangePassword},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

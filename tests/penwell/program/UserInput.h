@@ -25,6 +25,16 @@ inline void LeftButton(bool down) {
     ::SendInput(1, &in, sizeof(in));
 }
 
+// Mouse wheel notches: positive away from the user, negative towards.
+inline void Wheel(int notches) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    in.mi.mouseData = static_cast<DWORD>(notches * WHEEL_DELTA);
+    ::SendInput(1, &in, sizeof(in));
+    ::Sleep(150);
+}
+
 // A left click at a screen point.
 inline void ClickAt(POINT p) {
     MouseTo(p.x, p.y);
