@@ -4,6 +4,7 @@
 
 #include "AppFiles.h"
 #include "CDlgDiary.h"
+#include "CDlgMenuRichEdit.h"
 #include "DbNames.h"
 #include "FileIo.h"
 #include "Log.h"
@@ -314,8 +315,7 @@ void CDlgDiary::EndActiveEdit() {
         if (!listed || !::IsWindow(box->Handle())) continue;
         if (::IsWindowEnabled(box->Handle()) || !box->Stored()) box->EndEdit();
     }
-    const RichEditToolBarHooks& bar = GetRichEditToolBarHooks();
-    if (bar.hide) bar.hide();
+    g_RichEditToolBar.HideFor(g_RichEditToolBar.TargetBox());
     endingEdits_ = false;
 }
 

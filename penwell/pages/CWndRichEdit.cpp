@@ -2,6 +2,7 @@
 
 #include "AppFiles.h"
 #include "CDlgDiary.h"
+#include "CDlgMenuRichEdit.h"
 #include "DbNames.h"
 #include "MsgBox.h"
 #include "NumberText.h"
@@ -16,8 +17,6 @@ constexpr UINT_PTR kFocusTimer = 3432;
 constexpr UINT kFocusCheckMs = 500;
 constexpr UINT kMoveSizeFrame = 8;
 
-RichEditToolBarHooks g_toolBar;
-
 std::wstring Trimmed(const std::wstring& text) {
     const size_t first = text.find_first_not_of(L' ');
     if (first == std::wstring::npos) return std::wstring();
@@ -30,25 +29,28 @@ bool IsDirectChildOf(HWND wnd, HWND parent) {
 
 }  // namespace
 
-void SetRichEditToolBarHooks(const RichEditToolBarHooks& hooks) { g_toolBar = hooks; }
-const RichEditToolBarHooks& GetRichEditToolBarHooks() { return g_toolBar; }
-
 CWndRichEdit::CWndRichEdit(CDlgDiary* page)
     : page_(page), idt_(MakeUniqueFileName(L"RichEdit_", L"", L"", L"")) {}
+
+CWndRichEdit::~CWndRichEdit() {
+    *alive_ = false;
+    // The window outlives this part of the object while the base destroys it: the tool bar lets go first.
+    if (Handle()) DetachToolBarBox(Handle());
+}
 
 bool CWndRichEdit::CreateOnPage(HWND page, const RECT& r, DWORD style) {
     return Create(0, L"TRichEdit", L"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, page, nullptr);
 }
 
-void CWndRichEdit::HideToolBar() {
-    if (g_toolBar.hide) g_toolBar.hide();
+void CWndRichEdit::HideToolBar() { g_RichEditToolBar.HideFor(Handle()); }
+
+// Shown and serving this box.
+bool CWndRichEdit::ToolBarShown() const {
+    HWND bar = g_RichEditToolBar.Handle();
+    return bar && ::IsWindowVisible(bar) && g_RichEditToolBar.TargetBox() == Handle();
 }
 
-bool CWndRichEdit::ToolBarShown() const { return g_toolBar.isShown && g_toolBar.isShown(); }
-
-void CWndRichEdit::ShowToolBar() {
-    if (g_toolBar.show) g_toolBar.show(this);
-}
+void CWndRichEdit::ShowToolBar() { g_RichEditToolBar.ShowFor(Handle()); }
 
 void CWndRichEdit::TakeLastRect() { ::GetWindowRect(Handle(), &lastRect_); }
 
@@ -61,9 +63,9 @@ void CWndRichEdit::EndEdit() {
     ending_ = true;
     ::KillTimer(Handle(), kFocusTimer);
     if (TRichEditIsEmpty(Handle())) {
+        // The page deletes this object: nothing of it is touched once it is asked.
         deleting_ = true;
-        if (page_) page_->DeleteTextBox(idt_);  // the page keeps this object until the message is handled
-        ending_ = false;
+        DeleteThroughPage();
         return;
     }
     ::EnableWindow(Handle(), FALSE);
@@ -77,37 +79,49 @@ void CWndRichEdit::AskDelete() {
     modalOpen_ = true;
     HideToolBar();
     HWND owner = page_ ? page_->Handle() : nullptr;
-    if (ShowMsgBox(L"确定要删除吗？", L"Lisket", owner, kMsgBoxYesNo | kMsgBoxIconQuestion) == kMsgBoxResultYes) {
+    const std::shared_ptr<bool> alive = alive_;
+    const int answer = ShowMsgBox(L"确定要删除吗？", L"Penwell", owner, kMsgBoxYesNo | kMsgBoxIconQuestion);
+    if (!*alive || !::IsWindow(Handle())) return;  // the page's items went while the question was open
+    if (answer == kMsgBoxResultYes) {
         deleting_ = true;
-        if (page_) page_->DeleteTextBox(idt_);
+        DeleteThroughPage();
         return;
     }
     modalOpen_ = false;
     ::SetFocus(Handle());
 }
 
+void CWndRichEdit::DeleteThroughPage() {
+    // Copies first: the page may free this object before it returns.
+    CDlgDiary* page = page_;
+    const std::wstring idt = idt_;
+    if (page) page->DeleteTextBox(idt);
+}
+
 void CWndRichEdit::InsertPicture() {
     modalOpen_ = true;
     HideToolBar();
-    const std::wstring path = ChoosePictureFile(Handle());
+    const std::shared_ptr<bool> alive = alive_;
+    const std::wstring path = AskPictureFile(Handle());
+    if (!*alive || !::IsWindow(Handle())) return;  // the page's items went while the dialog was open
     if (!path.empty()) TRichEditInsertImage(Handle(), path.c_str());
     modalOpen_ = false;
     ::SetFocus(Handle());
 }
 
-void CWndRichEdit::StoreFlag(const wchar_t* column, BOOL on) {
+void CWndRichEdit::StoreFlag(const wchar_t* column, bool on) {
     if (!page_ || !page_->Stores().book) return;
     SetRecord(*page_->Stores().book, db::col::kIdt, db::kRichEditS, db::col::kIdt, idt_, Handle(),
               {{column, IntToText(on ? 1 : 0)}});
 }
 
-void CWndRichEdit::StoreAutoChangeLine(BOOL on) { StoreFlag(db::col::kAutoChangeLine, on); }
-void CWndRichEdit::StoreAutoExternWH(BOOL on) { StoreFlag(db::col::kAutoExternWH, on); }
-void CWndRichEdit::StoreEnableUrl(BOOL on) { StoreFlag(db::col::kIsEnableUrl, on); }
+void CWndRichEdit::StoreAutoChangeLine(bool on) { StoreFlag(db::col::kAutoChangeLine, on); }
+void CWndRichEdit::StoreAutoExternWH(bool on) { StoreFlag(db::col::kAutoExternWH, on); }
+void CWndRichEdit::StoreEnableUrl(bool on) { StoreFlag(db::col::kIsEnableUrl, on); }
 
 bool CWndRichEdit::KeepsEditing(HWND focus) const {
     if (focus == Handle() || IsDirectChildOf(focus, Handle())) return true;
-    return g_toolBar.ownsWindow && g_toolBar.ownsWindow(focus);
+    return focus && g_RichEditToolBar.IsOwnWindow(focus);
 }
 
 void CWndRichEdit::OnFocusLost(HWND newFocus) {
@@ -121,7 +135,11 @@ void CWndRichEdit::OnFocusLost(HWND newFocus) {
 
 void CWndRichEdit::CheckFocus() {
     if (modalOpen_) return;
-    if (KeepsEditing(::GetFocus()) || (g_toolBar.isBusy && g_toolBar.isBusy())) return;
+    if (!::IsWindowEnabled(Handle())) {  // a tick left over from an edit that has ended already
+        ::KillTimer(Handle(), kFocusTimer);
+        return;
+    }
+    if (KeepsEditing(::GetFocus()) || g_RichEditToolBar.IsBusy()) return;
     ::KillTimer(Handle(), kFocusTimer);
     EndEdit();
 }
@@ -139,10 +157,14 @@ LRESULT CWndRichEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 const std::wstring size = Trimmed(SysConfGet(*user, db::key::kDefRichEditFontSize, Handle()));
                 if (!size.empty() && StoredInt(size) > 0) TRichEditSetFontSize(Handle(), StoredInt(size));
             }
-            if (g_toolBar.create) g_toolBar.create(::GetParent(Handle()));
+            g_RichEditToolBar.EnsureWindow(::GetParent(Handle()));
+            AttachToolBarBox(Handle(), this);
             TakeLastRect();
             return 0;
         }
+        case WM_DESTROY:
+            DetachToolBarBox(Handle());
+            break;
         case WM_KILLFOCUS: {
             LRESULT r = Default(msg, wParam, lParam);
             OnFocusLost(reinterpret_cast<HWND>(wParam));  // may end with the box deleted: nothing after it
@@ -156,7 +178,7 @@ LRESULT CWndRichEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_CHAR: {
             LRESULT r = Default(msg, wParam, lParam);
-            if (wParam == 27) EndEdit();
+            if (wParam == 27 && ::IsWindowEnabled(Handle())) EndEdit();  // only an edit in progress ends
             return r;
         }
         case WM_CONTEXTMENU:
@@ -188,20 +210,19 @@ LRESULT CWndRichEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (now.right - now.left != lastRect_.right - lastRect_.left ||
                 now.bottom - now.top != lastRect_.bottom - lastRect_.top) {
                 TRichEditEnableAutoExternWH(Handle(), FALSE);
-                StoreAutoExternWH(FALSE);
+                StoreAutoExternWH(false);
             }
             return r;
         }
         case WM_LBUTTONUP: {
             LRESULT r = Default(msg, wParam, lParam);
-            if (ToolBarShown() && g_toolBar.refresh) g_toolBar.refresh(this);
+            if (ToolBarShown()) g_RichEditToolBar.Refresh();
             return r;
         }
         case WM_KEYUP: {
             LRESULT r = Default(msg, wParam, lParam);
             const bool moveKey = wParam >= VK_END && wParam <= VK_DOWN;
-            if ((moveKey || (::GetKeyState(VK_CONTROL) & 0x8000)) && ToolBarShown() && g_toolBar.refresh)
-                g_toolBar.refresh(this);
+            if ((moveKey || (::GetKeyState(VK_CONTROL) & 0x8000)) && ToolBarShown()) g_RichEditToolBar.Refresh();
             return r;
         }
         case WM_ENABLE: {

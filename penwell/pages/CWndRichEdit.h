@@ -2,43 +2,34 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
+#include "ToolBarBox.h"
 #include "Window.h"
 
 class CDlgDiary;
-class CWndRichEdit;
 
-// What a box asks of the formatting tool bar. The tool bar installs these; an unset entry does nothing
-// (and answers false), so boxes work without it.
-struct RichEditToolBarHooks {
-    void (*create)(HWND page) = nullptr;           // makes the tool bar's window once, the page as its parent
-    void (*show)(CWndRichEdit* box) = nullptr;     // targets the box, places the bar under it and shows it
-    void (*hide)() = nullptr;
-    bool (*isShown)() = nullptr;
-    void (*refresh)(CWndRichEdit* box) = nullptr;  // its buttons from the box's editor
-    bool (*ownsWindow)(HWND wnd) = nullptr;        // the tool bar, its colour picker or its icon picker
-    bool (*isBusy)() = nullptr;                    // one of its pickers is held open
-};
-void SetRichEditToolBarHooks(const RichEditToolBarHooks& hooks);
-const RichEditToolBarHooks& GetRichEditToolBarHooks();
-
-class CWndRichEdit : public classlib::Window {
+class CWndRichEdit : public classlib::Window, public ToolBarBox {
 public:
     // A new box gets a new key; a loaded one is given its stored key before its window is made.
     explicit CWndRichEdit(CDlgDiary* page);
+    ~CWndRichEdit() override;
 
     // Creates the editor's window of the class "TRichEdit" on the page, in the page's client coordinates.
     bool CreateOnPage(HWND page, const RECT& rect, DWORD style);
 
     // Ends editing: an empty box asks the page to delete it, any other is disabled and saved.
     void EndEdit();
+    // Serves this box with the formatting tool bar, placed under it.
     void ShowToolBar();
-    void AskDelete();
-    void InsertPicture();
-    void StoreAutoChangeLine(BOOL on);
-    void StoreAutoExternWH(BOOL on);
-    void StoreEnableUrl(BOOL on);
+    // What the tool bar asks of the box (the box's own window is its editor).
+    HWND EditorWindow() override { return Handle(); }
+    void AskDelete() override;
+    void InsertPicture() override;
+    void StoreAutoChangeLine(bool on) override;
+    void StoreAutoExternWH(bool on) override;
+    void StoreEnableUrl(bool on) override;
 
     const std::wstring& GetIdt() const { return idt_; }
     void SetIdt(const std::wstring& idt) { idt_ = idt; }
@@ -58,8 +49,9 @@ private:
     void CheckFocus();
     bool KeepsEditing(HWND focus) const;
     void TakeLastRect();
-    void StoreFlag(const wchar_t* column, BOOL on);
+    void StoreFlag(const wchar_t* column, bool on);
     void HideToolBar();
+    void DeleteThroughPage();
     bool ToolBarShown() const;
 
     CDlgDiary* page_;
@@ -70,4 +62,6 @@ private:
     bool ending_ = false;
     bool modalOpen_ = false;
     RECT lastRect_ = {};
+    // False once the object is gone: what a modal question or dialog returns to checks it first.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -8,5 +8,7 @@
 using PictureChooser = std::wstring (*)(HWND owner);
 
 std::wstring ChoosePictureFile(HWND owner);
+// The open-file dialog for a png, jpg or bmp file (path and file must exist), through AskOpenFile.
+std::wstring AskPictureFile(HWND owner);
 // Replaces the dialog; null puts the real one back.
 void SetPictureChooser(PictureChooser chooser);
