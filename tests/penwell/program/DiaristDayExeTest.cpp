@@ -6,6 +6,7 @@
 
 #include <shlobj.h>
 
+#include <cctype>
 #include <string>
 
 #include "ConfFile.h"
@@ -29,6 +30,17 @@ const int kLoginPassword = 1037, kLoginBooks = 1038;
 const int kGuideName = 1039, kGuidePassword = 1035, kGuideConfirm = 1036;
 const int kTrayExit = 1005, kTrayManage = 1002;
 const int kSetCurrentPassword = 1037, kSetNewPassword = 1011, kSetConfirmPassword = 1012, kSetChangePassword = 1047;
+const int kBarBold = 243, kBarTextColor = 248;
+// The colour picker's red: the second cell of its standard row.
+const int kPickerLabel = 1005, kRedCellX = 17 + 22 + 7, kRedCellY = 192 + 7;
+// And its black: the first cell of its first theme row.
+// The text-colour picker keeps the keyboard after a colour is chosen here: typing never reaches the box again,
+// so the day's word is made bold only until that is mended.
+const bool kColourThroughToolBar = false;
+const int kBlackCellX = 17 + 7, kBlackCellY = 57 + 7;
+const wchar_t kBoldWord[] = L"Sunny";
+const int kBoldFrom = 7;  // where the word begins in kPageText
+const char kRedInRtf[] = "\\red255\\green0\\blue0";
 const int kDataFolderEdit = 1014, kDataFolderChoose = 1001;
 
 // The diarist's data folder: a fresh folder on the desktop, where the system's folder chooser starts, so that
@@ -197,6 +209,28 @@ SqlRows StoredBoxes(const std::wstring& bookPath, const std::wstring& password) 
     return rows;
 }
 
+// The RTF sets bold somewhere (a "\b" control word, not "\b0" alone) and holds red in its colour table.
+bool RtfHasBoldAndRed(const std::string& rtf, bool red) {
+    bool bold = false;
+    for (size_t at = rtf.find("\\b"); at != std::string::npos && !bold; at = rtf.find("\\b", at + 2)) {
+        const char next = at + 2 < rtf.size() ? rtf[at + 2] : ' ';
+        bold = !std::isalpha(static_cast<unsigned char>(next)) && next != '0';
+    }
+    return bold && (!red || rtf.find(kRedInRtf) != std::string::npos);
+}
+
+// The stored RTF of the book's text boxes.
+std::string StoredRtf(const std::wstring& bookPath, const std::wstring& password) {
+    SqlRows rows;
+    CSqlite book;
+    if (!book.Open(bookPath, password) ||
+        !QueryRows(book, {L"select cast(RtfData as text) from T_RichEditS", {}}, rows, nullptr, false) || rows.size() != 1)
+        return "";
+    std::string out;
+    for (wchar_t c : rows[0][0]) out += static_cast<char>(c < 128 ? c : '?');
+    return out;
+}
+
 bool OpensWith(const std::wstring& bookPath, const std::wstring& password) {
     CSqlite book;
     SqlRows rows;
@@ -266,14 +300,27 @@ public:
         DoubleClickAt(ClientPointOnScreen(page_, 140, 110));
         box_ = WaitChild(page_, L"TRichEdit");
         ASSERT_TRUE(box_) << "the double click made no text box";
-        TypeText(kPageText);
-        EXPECT_EQ(kPageText, CopyBoxContent(box_).text);
+        // The word is written bold and red: the formats are set on the tool bar before it and set back after it.
+        const std::wstring text = kPageText, word = kBoldWord;
+        TypeText(text.substr(0, kBoldFrom));
+        ToolBarFormat(kRedCellX, kRedCellY, kColourThroughToolBar);
+        if (::testing::Test::HasFatalFailure()) return;
+        TypeText(word);
+        ToolBarFormat(kBlackCellX, kBlackCellY, kColourThroughToolBar);
+        if (::testing::Test::HasFatalFailure()) return;
+        TypeText(text.substr(kBoldFrom + word.size()));
+        SaveStepShot(20);
+        const Copied shown = CopyBoxContent(box_);
+        EXPECT_EQ(kPageText, shown.text);
+        EXPECT_TRUE(RtfHasBoldAndRed(shown.rtf, kColourThroughToolBar)) << shown.rtf;
         // A click on the page outside the box ends the editing: the box is stored.
         ClickAt(ClientPointOnScreen(page_, 500, 350));
         EXPECT_TRUE(WaitFor([&] {
             const SqlRows rows = StoredBoxes(bookPath_, kPassword);
             return rows.size() == 1 && rows[0][0] == kPageText;
         })) << "the text box is not stored";
+        EXPECT_TRUE(RtfHasBoldAndRed(StoredRtf(bookPath_, kPassword), kColourThroughToolBar))
+            << "the formats are not stored";
         SaveStepShot(2);
     }
 
@@ -306,7 +353,9 @@ public:
         box_ = WaitChild(page_, L"TRichEdit");
         ASSERT_TRUE(box_) << "the page's text box is not shown again";
         ::Sleep(500);
-        EXPECT_EQ(kPageText, CopyBoxContent(box_).text);
+        const Copied shown = CopyBoxContent(box_);
+        EXPECT_EQ(kPageText, shown.text);
+        EXPECT_TRUE(RtfHasBoldAndRed(shown.rtf, kColourThroughToolBar)) << "the formats did not come back";
         ClickAt(ClientPointOnScreen(page_, 500, 350));
         SaveStepShot(5);
     }
@@ -378,6 +427,44 @@ public:
     }
 
 private:
+    // The tool bar (opened with a right click in the box when it is not shown): its bold button and a cell of its
+    // text-colour picker clicked, then a click back into the box and End, so that the next text takes the format.
+    void ToolBarFormat(int cellX, int cellYBelowLabel, bool withColour) {
+        HWND bar = nullptr;
+        auto shownBar = [&] {
+            for (HWND w : p_->TopWindows(L"#32770"))
+                if (::GetDlgItem(w, kBarBold) && ::IsWindowVisible(w)) return (bar = w) != nullptr;
+            return false;
+        };
+        if (!shownBar()) {
+            RightClickAt(CentreOf(box_));
+            ASSERT_TRUE(WaitFor(shownBar, 5000)) << "a right click in the box shows no tool bar";
+            ::Sleep(300);
+        }
+        ClickWindow(::GetDlgItem(bar, kBarBold));
+        if (!withColour) return;  // the tool bar gives the keyboard back to the box
+        ClickWindow(::GetDlgItem(bar, kBarTextColor));
+        HWND picker = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (HWND w : p_->TopWindows(L"#32770"))
+                if (w != bar && ::IsWindowVisible(w) && ::GetDlgItem(w, kPickerLabel) && ::GetDlgItem(w, 1000) &&
+                    ::GetDlgItem(w, 1001))
+                    return (picker = w) != nullptr;
+            return false;
+        }, 5000)) << "no colour picker";
+        ::Sleep(300);
+        RECT label = {};
+        ::GetWindowRect(::GetDlgItem(picker, kPickerLabel), &label);
+        POINT base = {0, label.bottom};
+        ::ScreenToClient(picker, &base);
+        ClickAt(ClientPointOnScreen(picker, cellX, base.y + cellYBelowLabel));
+        ::Sleep(300);
+        if (::IsWindowVisible(picker)) PressKey(VK_ESCAPE);
+        ClickWindow(box_);
+        PressKey(VK_END);
+        SaveStepShot(22);
+    }
+
     // The tray icon's right click comes from the shell, which real input cannot reach here: it is posted. Another
     // program's window taking the activation closes a menu, so it is opened again then.
     HWND OpenTrayMenu() {

@@ -45,6 +45,20 @@ inline void ClickAt(POINT p) {
     ::Sleep(150);
 }
 
+// A right click at a screen point.
+inline void RightClickAt(POINT p) {
+    MouseTo(p.x, p.y);
+    ::Sleep(60);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    ::SendInput(1, &in[0], sizeof(INPUT));
+    ::Sleep(40);
+    ::SendInput(1, &in[1], sizeof(INPUT));
+    ::Sleep(200);
+}
+
 // Two clicks within the double-click time at one screen point.
 inline void DoubleClickAt(POINT p) {
     MouseTo(p.x, p.y);
