@@ -1,8 +1,8 @@
 // Benchmarks: the storage road (inserts in transactions and queries on an encrypted book), the
-// compositor, RTF loading and saving against riched20, typing, the text exports, the page turn and the
-// avatar editor's square.
-// Arguments name the groups to run (storage, compositor, rtf, typing, text, pageturn, avatar; all without
-// arguments); "runs=N" sets the fresh processes per RTF measurement; "profile" prints where the typing
+// compositor, RTF loading and saving against riched20, typing, the text exports, the page turn, the
+// avatar editor's square, the page search and the start-up.
+// Arguments name the groups to run (storage, compositor, rtf, typing, text, pageturn, avatar, search, startup;
+// all without arguments); "runs=N" sets the fresh processes per RTF measurement; "profile" prints where the compositor, typing
 // and page-curl benchmarks spend their time. A profile of one RTF load: "--rtf-sample KB FILE" writes a sample file,
 // "--rtf-editor FILE OUT profile" loads and saves it.
 #include <windows.h>
@@ -58,13 +58,15 @@ void BenchEncryptedBook() {
 
 }  // namespace
 
-void BenchCompositor();
+void BenchCompositor(bool profile);
 bool BenchRtfChild(const std::vector<std::wstring>& args, int* exitCode);
 void BenchRtf(int runs);
 void BenchTyping(bool profile);
 void BenchText();
 void BenchPageTurn(bool profile);
 void BenchAvatar();
+void BenchSearch();
+void BenchStartup(int runs);
 
 int main() {
     std::vector<std::wstring> args;
@@ -92,11 +94,13 @@ int main() {
     };
     setvbuf(stdout, nullptr, _IONBF, 0);
     if (wanted(L"storage")) BenchEncryptedBook();
-    if (wanted(L"compositor")) BenchCompositor();
+    if (wanted(L"compositor")) BenchCompositor(profile);
     if (wanted(L"typing")) BenchTyping(profile);
     if (wanted(L"text")) BenchText();
     if (wanted(L"pageturn")) BenchPageTurn(profile);
     if (wanted(L"rtf")) BenchRtf(runs);
     if (wanted(L"avatar")) BenchAvatar();
+    if (wanted(L"search")) BenchSearch();
+    if (wanted(L"startup")) BenchStartup(runs);
     return 0;
 }

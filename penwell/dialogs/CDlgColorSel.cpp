@@ -293,3 +293,25 @@ LRESULT CDlgColorSel::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return CDlgMenu::WindowProc(msg, wParam, lParam);
 }
+
+HWND OpenColorPicker(HWND owner, HWND anchor, bool noColor, HWND previous) {
+    if (previous && ::IsWindow(previous)) ::DestroyWindow(previous);
+    auto* picker = new CDlgColorSel(owner);
+    picker->noColor_ = noColor;
+    if (anchor) {
+        RECT r;
+        ::GetWindowRect(anchor, &r);
+        CDlg::SetAnchor(picker, r.left, r.top, r.right, r.bottom);
+    }
+    // Held open while it shows: its own activation must not close it.
+    picker->stayOpen_ = true;
+    if (!picker->CreateModeless()) {
+        delete picker;
+        return nullptr;
+    }
+    HWND wnd = picker->Handle();
+    ::ShowWindow(wnd, SW_SHOW);
+    if (!::IsWindow(wnd)) return nullptr;
+    picker->stayOpen_ = false;
+    return wnd;
+}

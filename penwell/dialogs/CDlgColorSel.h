@@ -59,3 +59,7 @@ private:
     HCURSOR cursor_;
     HWND notifyWnd_;
 };
+
+// Opens a picker (on the heap; it deletes itself) under `anchor` for `owner`, which gets its choice; `previous`,
+// an older picker still open, is closed first. The picker's window, or null when it could not be made.
+HWND OpenColorPicker(HWND owner, HWND anchor, bool noColor, HWND previous);

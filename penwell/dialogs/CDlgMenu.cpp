@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "ChildWindows.h"
+#include "ThemeColors.h"
 
 namespace {
 
@@ -152,4 +153,12 @@ void CDlgMenu::OnItemHover(HWND button) {
     } else if (!IsCursorOverPopup()) {
         HideAttachedPopups(this);
     }
+}
+
+void SkinMenuEntry(HWND dialog, int id, UINT pngId, int size, int x, int y, bool tinted) {
+    HWND button = ::GetDlgItem(dialog, id);
+    if (!button) return;
+    TCtrlImage(button, ::GetModuleHandleW(nullptr), pngId, size, x, y, 102, tinted ? g_AppColor : 0);
+    TCtrlMenuBk(button, g_AppColor, 1, 1);
+    TCtrlSetTextLeftPos(button, 24);
 }

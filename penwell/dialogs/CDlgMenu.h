@@ -30,3 +30,6 @@ protected:
     void OnFinalRelease() override;
     void OnItemHover(HWND button);
 };
+
+// Icon, menu ground and text position of one entry button of a menu (the icon from the program's resources).
+void SkinMenuEntry(HWND dialog, int id, UINT pngId, int size, int x, int y, bool tinted);

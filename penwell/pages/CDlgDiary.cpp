@@ -6,12 +6,14 @@
 
 #include "AppFiles.h"
 #include "BitmapFromDc.h"
+#include "CDlgDiaryMenu.h"
 #include "DbNames.h"
 #include "FileIo.h"
 #include "GdiplusUtils.h"
 #include "Log.h"
 #include "MsgBox.h"
 #include "PageFiles.h"
+#include "PageMenuActions.h"
 #include "SqlFunctions.h"
 #include "TextUtils.h"
 #include "VantleApi.h"
@@ -66,6 +68,7 @@ bool CDlgDiary::OnInitDialog() {
     LoadTemplate();
     LoadBook();
     if (g_turn.rebuildAll) g_turn.rebuildAll(Handle());
+    search_.SetDiary(this);
     pageInitialised_ = true;
     TSubWndAddType(Handle(), kMoveSizeGrips);
     return true;
@@ -308,6 +311,11 @@ bool CDlgDiary::OnCommand(UINT id, UINT code, HWND control) {
         case ID_PAGE_NEXT: NextPage(true); return true;
         case ID_PAGE_FIRST: FirstPage(); return true;
         case ID_PAGE_LAST: LastPage(); return true;
+        case ID_PAGE_SEARCH: search_.ShowForDiary(); return true;
+        case ID_PAGE_EXPORTTXT: OnExportTxt(); return true;
+        case ID_PAGE_EXPORTPNG: OnExportPng(); return true;
+        case ID_PAGE_EXPORTDOC: OnExportDoc(); return true;
+        case ID_PAGE_SWITCHBOOK: RunQueuedBookSwitch(); return true;
         default: return CDlg::OnCommand(id, code, control);
     }
 }
@@ -340,6 +348,17 @@ LRESULT CDlgDiary::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_PENWELL_FREEITEMS:
             leaving_.clear();
+            return 0;
+        case WM_CONTEXTMENU: {
+            if (current_.empty()) return 0;
+            POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            if (lParam == -1) ::GetCursorPos(&p);  // from the keyboard: at the pointer
+            ::ScreenToClient(Handle(), &p);
+            CDlgDiaryMenu::Open(*this, p);
+            return 0;
+        }
+        case WM_PENWELL_ADDPICTUREAT:
+            if (!current_.empty()) AddPicture(static_cast<int>(wParam), static_cast<int>(lParam));
             return 0;
         default:
             break;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CDlg.h"
+#include "CDlgSearch.h"
+#include "Sqlite.h"
 #include "CWndImage.h"
 #include "CWndRichEdit.h"
 #include "PageStores.h"
@@ -25,6 +27,11 @@ constexpr UINT ID_PAGE_PREVIOUS = 1000;
 constexpr UINT ID_PAGE_NEXT = 1001;
 constexpr UINT ID_PAGE_FIRST = 1002;
 constexpr UINT ID_PAGE_LAST = 1003;
+// The page menu's search and export commands.
+constexpr UINT ID_PAGE_SEARCH = 251;
+constexpr UINT ID_PAGE_EXPORTTXT = 241;
+constexpr UINT ID_PAGE_EXPORTPNG = 242;
+constexpr UINT ID_PAGE_EXPORTDOC = 243;
 // Posted by the page to itself: boxes deleted from inside their own messages are freed afterwards.
 constexpr UINT WM_PENWELL_FREEITEMS = WM_APP + 0x325;
 
@@ -83,6 +90,14 @@ public:
     void EndActiveEdit();
     bool ItemsBeingDestroyed() const { return destroyingItems_; }
 
+    // Exports of the current page: each asks for a file, then ExportPage writes it ("txt", "png" or "doc").
+    void OnExportTxt();
+    void OnExportPng();
+    void OnExportDoc();
+    // Asks before replacing an existing file; true when the file was written.
+    bool ExportPage(const std::wstring& path, const std::wstring& kind);
+    CDlgSearch& SearchDialog() { return search_; }
+
     const PageStores& Stores() const { return stores_; }
     const std::wstring& CurrentPage() const { return current_; }
     const std::vector<std::wstring>& PageList() const { return pages_; }
@@ -116,6 +131,13 @@ private:
     void DeletePictureByWindow(HWND wnd) { DeletePicture(wnd ? PictureOf(wnd) : active_); }
     void ChangePictureByWindow(HWND wnd) { ChangePicture(wnd ? PictureOf(wnd) : active_); }
     void OnClearCommand();
+    // What an export made: its file, nothing to write, a failure to report, or a failure already reported.
+    enum class ExportResult { Made, Nothing, Failed, Reported };
+    // One column of the current page's boxes, oldest change first; false (message shown) when the query fails.
+    bool QueryPageBoxes(const wchar_t* column, SqlRows& rows);
+    ExportResult ExportText(const std::wstring& out);
+    ExportResult ExportPicture(const std::wstring& out);
+    ExportResult ExportDocument(const std::wstring& out);
 
     PageStores stores_;
     std::wstring current_;
@@ -131,4 +153,5 @@ private:
     bool destroyingItems_ = false;
     bool endingEdits_ = false;
     POINT pressPoint_ = {};
+    CDlgSearch search_;
 };

@@ -397,22 +397,10 @@ void CDlgMenuRichEdit::OpenColorPicker(int id) {
     HWND button = ::GetDlgItem(Handle(), id);
     if (!button) return;
     // One picker at a time: an older one still open is closed (it deletes itself).
-    if (colorPicker_ && ::IsWindow(colorPicker_)) ::DestroyWindow(colorPicker_);
+    HWND previous = colorPicker_;
     colorPicker_ = nullptr;
-    RECT r;
-    ::GetWindowRect(button, &r);
-    auto* picker = new CDlgColorSel(Handle());
-    picker->noColor_ = id == kBackColor;
-    CDlg::SetAnchor(picker, r.left, r.top, r.right, r.bottom);
     colorTarget_ = id;
-    picker->stayOpen_ = true;
-    if (!picker->CreateModeless()) {
-        delete picker;
-        return;
-    }
-    colorPicker_ = picker->Handle();
-    ::ShowWindow(colorPicker_, SW_SHOW);
-    if (::IsWindow(colorPicker_)) picker->stayOpen_ = false;
+    colorPicker_ = ::OpenColorPicker(Handle(), button, id == kBackColor, previous);
 }
 
 void CDlgMenuRichEdit::ShowButtonColor(int id, DWORD argb) {

@@ -4,9 +4,7 @@
 
 #include <vector>
 
-namespace {
-
-std::wstring SystemOpenFile(HWND owner, DWORD flags, const std::wstring& filter) {
+std::wstring RunFileDialog(HWND owner, DWORD flags, const std::wstring& filter, const wchar_t* defaultExt, bool save) {
     std::wstring parts = filter;
     for (wchar_t& ch : parts)
         if (ch == L'|') ch = L'\0';
@@ -18,17 +16,20 @@ std::wstring SystemOpenFile(HWND owner, DWORD flags, const std::wstring& filter)
     ofn.lpstrFilter = parts.c_str();
     ofn.lpstrFile = path.data();
     ofn.nMaxFile = static_cast<DWORD>(path.size());
+    ofn.lpstrDefExt = defaultExt;
     ofn.Flags = flags;
-    if (!::GetOpenFileNameW(&ofn)) return std::wstring();
+    if (!(save ? ::GetSaveFileNameW(&ofn) : ::GetOpenFileNameW(&ofn))) return std::wstring();
     return std::wstring(path.data());
 }
+
+namespace {
 
 OpenFileAsker g_asker = nullptr;
 
 }  // namespace
 
 std::wstring AskOpenFile(HWND owner, DWORD flags, const std::wstring& filter) {
-    return g_asker ? g_asker(owner, flags, filter) : SystemOpenFile(owner, flags, filter);
+    return g_asker ? g_asker(owner, flags, filter) : RunFileDialog(owner, flags, filter, nullptr, false);
 }
 
 OpenFileAsker SetOpenFileAsker(OpenFileAsker asker) {

@@ -6,6 +6,7 @@
 #include "AppFiles.h"
 #include "CDlgBase.h"
 #include "CDlgDiary.h"
+#include "PageMenuShell.h"
 #include "CDlgUpdate.h"
 #include "ConfFile.h"
 #include "Connections.h"
@@ -97,6 +98,7 @@ bool CWndMain::CreatePageWindow(HINSTANCE module) {
     stores.tempFolder = GetProgramFolder() + kTempFolderName;
     stores.templateIdt = GetDefaultTmpIdt();
     stores.resources = module;
+    InstallPageMenuActions();
     diary_.reset(new CDlgDiary(stores));
     if (!diary_->CreateAndShow()) {
         diary_.reset();

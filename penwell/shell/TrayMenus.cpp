@@ -16,14 +16,6 @@ void CloseMenu(HWND menu) {
 
 }  // namespace
 
-void SkinMenuEntry(HWND dialog, int id, UINT pngId, int size, int x, int y, bool tinted) {
-    HWND button = ::GetDlgItem(dialog, id);
-    if (!button) return;
-    TCtrlImage(button, ::GetModuleHandleW(nullptr), pngId, size, x, y, 102, tinted ? g_AppColor : 0);
-    TCtrlMenuBk(button, g_AppColor, 1, 1);
-    TCtrlSetTextLeftPos(button, 24);
-}
-
 // ---- CDlgHelp
 
 CDlgHelp::CDlgHelp() : CDlgMenu(kTemplate, nullptr, false) {}

@@ -70,6 +70,3 @@ private:
     HWND mainWnd_;
     CDlgAbout about_;
 };
-
-// Icon, menu ground and text position of one entry button of the menus.
-void SkinMenuEntry(HWND dialog, int id, UINT pngId, int size, int x, int y, bool tinted);

@@ -14,6 +14,7 @@
 #include "RichEdit.h"
 #include "SqlFunctions.h"
 #include "Sqlite.h"
+#include "StandalonePage.h"
 #include "TempDir.h"
 #include "VantleApi.h"
 
@@ -70,12 +71,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     CSqlite book;
     if (!book.Open(bookPath, L"")) return 1;
     ExecSql(book, {db::kCreateWndPosSql, {}}, nullptr, false);  // present once the program logged in
-    PageStores stores;
-    stores.book = &book;
-    stores.tempFolder = dir.Path() + L"\\tmp\\";
-    ::CreateDirectoryW(stores.tempFolder.c_str(), nullptr);
-    stores.templateIdt = L"def_tmp";
-    CDlgDiary page(stores);
+    CDlgDiary page(StandaloneStores(book, dir));
     if (!page.CreateAndShow()) return 2;
     if (argc <= 1) FillDemoPage(page, dir.Path());
     TDoInvalidateAndPaint(page.Handle(), 0, 0, 0, 0);

@@ -23,7 +23,8 @@ HBITMAP CreateArgbBitmap(int width, int height, BITMAPINFO* info, void** bits, B
         if (bits) *bits = nullptr;
         return nullptr;
     }
-    std::memset(pixels, fill, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    // A new DIB section's memory comes zeroed from the system.
+    if (fill != 0) std::memset(pixels, fill, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     if (bits) *bits = pixels;
     return bitmap;
 }
@@ -32,8 +33,14 @@ HDC CreateSurfaceDC(HWND wnd, int width, int height, void** bits, BYTE fill) {
     if (width < 1 || height < 1) return nullptr;
     raii::Bitmap bitmap(CreateArgbBitmap(width, height, nullptr, bits, fill));
     if (!bitmap) return nullptr;
-    raii::WindowDc ref(wnd);
-    HDC dc = ::CreateCompatibleDC(ref.get());
+    // A null window means the screen, which CreateCompatibleDC(null) takes without the screen's device context.
+    HDC dc = nullptr;
+    if (wnd) {
+        raii::WindowDc ref(wnd);
+        dc = ::CreateCompatibleDC(ref.get());
+    } else {
+        dc = ::CreateCompatibleDC(nullptr);
+    }
     if (!dc) return nullptr;
     // The stock bitmap that the selection replaces needs no freeing.
     ::SelectObject(dc, bitmap.release());

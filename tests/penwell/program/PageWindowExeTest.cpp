@@ -23,7 +23,8 @@ HWND WaitChild(HWND parent, const wchar_t* cls, DWORD ms = 15000) {
     return nullptr;
 }
 
-TEST(PenwellExeTest, AfterLoginThePageWindowShowsTheBookAndClosingSavesTheBoxBeingWritten) {
+// Runs alone: a window of another program taking the focus ends the edit of the empty new box, as it should.
+TEST(PenwellPageExeTest, AfterLoginThePageWindowShowsTheBookAndClosingSavesTheBoxBeingWritten) {
     ProgramCopy copy;
     ASSERT_TRUE(ConfSetDBDir(copy.data));
     const std::wstring path = copy.data + L"页.ddb";

@@ -59,6 +59,7 @@ public:
 
     bool Started() const { return started_; }
     DWORD Id() const { return pi_.dwProcessId; }
+    HANDLE Process() const { return pi_.hProcess; }
 
     // Waits for the process to end; its exit code, or STILL_ACTIVE after the time.
     DWORD WaitExit(DWORD ms = 30000) {

@@ -90,8 +90,9 @@ void TMoveLayered(HWND wnd, int x, int y, int width, int height, BOOL updateChai
         POINT pos = {x, y}, source = {x - u.left, y - u.top};
         SIZE size = {width, height};
         BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        if (::UpdateLayeredWindow(wnd, nullptr, &pos, &size, first.get(), &source, 0, &bf, ULW_ALPHA))
-            ::SendMessageW(wnd, TM_LAYEREDUPDATED, 0, 0);
+        const bool updated = ::UpdateLayeredWindow(wnd, nullptr, &pos, &size, first.get(), &source, 0, &bf, ULW_ALPHA);
+        if (auto* compositor = static_cast<TSubHdc*>(FindSub(wnd, SUB_HDC))) compositor->ForgetShown();
+        if (updated) ::SendMessageW(wnd, TM_LAYEREDUPDATED, 0, 0);
     }
     first.reset();
     second.reset();

@@ -24,6 +24,7 @@ struct Registry {
     std::unordered_map<HWND, WNDPROC> procs;              // procedure in place before the first attach
     std::unordered_map<HWND, TSub*> last;                 // last object whose OnAttach recorded itself
     unsigned detaches = 0;                                // grows with every Detach
+    unsigned treeGeneration = 0;                          // grows with every change of a tree's shape
 };
 
 Registry& Reg() {
@@ -97,9 +98,30 @@ HINSTANCE ModuleOfCode() {
     return module;
 }
 
+// Messages by which a window with a chain learns that its tree changed shape: a child came or went, the window
+// itself is made or destroyed, or it moved in the z-order (which is also how a new parent takes it).
+bool ChangesTree(UINT msg, LPARAM lParam) {
+    switch (msg) {
+    case WM_CREATE:
+    case WM_PARENTNOTIFY:
+    case WM_DESTROY:
+    case WM_NCDESTROY:
+        return true;
+    case WM_WINDOWPOSCHANGED:
+        return !lParam || !(reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_NOZORDER);
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
+unsigned WindowTreeGeneration() { return Reg().treeGeneration; }
+
+void WindowTreeChanged() { ++Reg().treeGeneration; }
+
 LRESULT CALLBACK TSubWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (ChangesTree(msg, lParam)) WindowTreeChanged();
     LRESULT result = 0;
     BOOL handled = 0;
     {
@@ -137,6 +159,7 @@ void Detach(HWND wnd, TSub* sub) {
     if (pos == chain.end()) return;
     chain.erase(pos);
     ++Reg().detaches;
+    ++Reg().treeGeneration;
     auto last = Reg().last.find(wnd);
     if (last != Reg().last.end() && last->second == sub) Reg().last.erase(last);
     if (chain.empty()) {
@@ -370,6 +393,7 @@ BOOL TSub::Attach(HWND wnd, WNDPROC proc) {
         if (s->typeId == typeId) return 0;
     auto pos = std::find_if(chain.begin(), chain.end(), [this](TSub* s) { return s->typeId > typeId; });
     chain.insert(pos, this);
+    ++Reg().treeGeneration;
     hwnd = wnd;
     if (Reg().procs.find(wnd) == Reg().procs.end()) {
         auto current = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(wnd, GWLP_WNDPROC));

@@ -123,6 +123,10 @@ void Detach(HWND wnd, TSub* sub);
 TSub* FindSub(HWND wnd, UINT typeId);
 // Number of objects in the window's chain.
 size_t ChainSize(HWND wnd);
+// A number that changes whenever a window with a chain may have joined or left a window tree, changed its
+// place in the z-order, or gained or lost its chain; windows of one tree read once stay valid while it holds.
+unsigned WindowTreeGeneration();
+void WindowTreeChanged();
 // The object whose OnAttach ran last on the window, or null.
 TSub* LastAttachedSub(HWND wnd);
 // UpdateRect on every object of the window's chain, first to last.

@@ -91,6 +91,7 @@ bool AttachNew(HWND wnd, SubFactory create) {
 }
 
 LRESULT CALLBACK TSubCbtHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND || code == HCBT_DESTROYWND) WindowTreeChanged();  // also windows without a chain
     if (code == HCBT_CREATEWND && lParam) {
         auto* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
         HWND wnd = reinterpret_cast<HWND>(wParam);

@@ -1,6 +1,8 @@
 // The compositor behaviour: dirty areas re-rendered into the root's surface, and presentation.
 #include "TSubHdc.h"
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "PaintHooks.h"
@@ -34,36 +36,65 @@ bool Meets(HWND wnd, const RECT& screenArea) {
 
 namespace {
 
-// A window tree as one list: each window's direct children in the system's order (topmost first).
-// Reading the whole tree in one enumeration costs one query to the window system per window, where
-// walking it sibling by sibling costs one per step.
+// A window tree read in one enumeration: each window's direct children in the system's order (topmost first).
+// Reading it costs one query to the window system per window; a tree whose windows all carry a chain and
+// belong to this thread is kept and read again only when WindowTreeGeneration says its shape may have
+// changed, so that rendering a small area costs what that area covers, not one query per window.
 class WindowTree {
 public:
-    explicit WindowTree(HWND top) {
+    explicit WindowTree(HWND top) : cacheable_(ChainSize(top) > 0) {
         ::EnumChildWindows(top, Collect, reinterpret_cast<LPARAM>(this));
     }
     // Children of parent, topmost first.
-    void ChildrenOf(HWND parent, std::vector<HWND>* out) const {
-        out->clear();
-        for (const Entry& e : all_)
-            if (e.parent == parent) out->push_back(e.wnd);
+    const std::vector<HWND>& ChildrenOf(HWND parent) const {
+        static const std::vector<HWND> none;
+        auto it = children_.find(parent);
+        return it == children_.end() ? none : it->second;
+    }
+    // Whether every window's changes of place in the tree reach WindowTreeGeneration.
+    bool Cacheable() const { return cacheable_; }
+    // Every listed window still exists under the parent it was listed under.
+    bool StillHolds() const {
+        for (const auto& entry : children_)
+            for (HWND child : entry.second)
+                if (!::IsWindow(child) || ::GetAncestor(child, GA_PARENT) != entry.first) return false;
+        return true;
     }
 
 private:
-    struct Entry {
-        HWND wnd, parent;
-    };
     static BOOL CALLBACK Collect(HWND wnd, LPARAM self) {
-        reinterpret_cast<WindowTree*>(self)->all_.push_back({wnd, ::GetAncestor(wnd, GA_PARENT)});
+        auto* tree = reinterpret_cast<WindowTree*>(self);
+        tree->children_[::GetAncestor(wnd, GA_PARENT)].push_back(wnd);
+        if (tree->cacheable_ && (ChainSize(wnd) == 0 || ::GetWindowThreadProcessId(wnd, nullptr) != ::GetCurrentThreadId()))
+            tree->cacheable_ = false;
         return TRUE;
     }
-    std::vector<Entry> all_;
+    std::unordered_map<HWND, std::vector<HWND>> children_;
+    bool cacheable_;
 };
+
+// The tree under top: the kept one while it holds, otherwise read anew (and kept when it may be). Shared,
+// because painting runs other windows' code, which may change a tree and drop what is kept.
+std::shared_ptr<const WindowTree> TreeOf(HWND top) {
+    static auto* kept = new std::unordered_map<HWND, std::shared_ptr<const WindowTree>>;
+    static unsigned keptGeneration = 0;
+    if (keptGeneration != WindowTreeGeneration()) {
+        kept->clear();
+        keptGeneration = WindowTreeGeneration();
+    }
+    auto it = kept->find(top);
+    if (it != kept->end() && it->second->StillHolds()) return it->second;
+    auto tree = std::make_shared<const WindowTree>(top);
+    if (tree->Cacheable() && keptGeneration == WindowTreeGeneration())
+        (*kept)[top] = tree;
+    else
+        kept->erase(top);
+    return tree;
+}
 
 void PaintChildren(const WindowTree& tree, HWND parent, const RECT& screenArea, HDC surface) {
     if (!Meets(parent, screenArea)) return;
-    std::vector<HWND> children;
-    tree.ChildrenOf(parent, &children);
+    const std::vector<HWND>& children = tree.ChildrenOf(parent);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {  // bottom-most first
         HWND child = *it;
         if (!::IsWindow(child) || !(::GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) || !Meets(child, screenArea))
@@ -88,8 +119,8 @@ void RenderTree(HWND wnd, const RECT& screenArea, HDC* surface) {
 
 void RenderChildren(HWND parent, const RECT& screenArea, HDC* surface) {
     if (!*surface || !Meets(parent, screenArea)) return;
-    WindowTree tree(parent);
-    PaintChildren(tree, parent, screenArea, *surface);
+    const std::shared_ptr<const WindowTree> tree = TreeOf(parent);
+    PaintChildren(*tree, parent, screenArea, *surface);
 }
 
 TSubHdc::TSubHdc() { typeId = SUB_HDC; }
@@ -232,6 +263,7 @@ void TSubHdc::ResetSurface() {
     RECT w = {};
     ::GetWindowRect(hwnd, &w);
     surface_.reset(CreateSurfaceDC(nullptr, w.right - w.left, w.bottom - w.top));
+    ForgetShown();
 }
 
 LRESULT TSubHdc::AddDirty(HWND source, RECT rect) {
@@ -253,6 +285,8 @@ LRESULT TSubHdc::AddDirty(HWND source, RECT rect) {
         RECT w = WindowRectInClient(hwnd);
         ::BitBlt(surface_.get(), r.left - w.left, r.top - w.top, r.right - r.left, r.bottom - r.top, scratch.get(), 0,
                  0, SRCCOPY);
+        const RECT put = {r.left - w.left, r.top - w.top, r.right - w.left, r.bottom - w.top};
+        ::UnionRect(&unshown_, &unshown_, &put);
     }
     return 1;
 }
@@ -283,7 +317,19 @@ BOOL TSubHdc::Present(HWND wnd, RECT rect) {
         POINT pos = {w.left, w.top}, source = {0, 0};
         SIZE size = {w.right - w.left, w.bottom - w.top};
         BLENDFUNCTION bf = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha), AC_SRC_ALPHA};
-        ::UpdateLayeredWindow(hwnd, nullptr, &pos, &size, surface_.get(), &source, 0, &bf, ULW_ALPHA);
+        UPDATELAYEREDWINDOWINFO info = {sizeof(info), nullptr, &pos, &size, surface_.get(), &source, 0, &bf,
+                                        ULW_ALPHA, nullptr};
+        // From the whole surface; while the window keeps its place, size and alpha only the part rendered
+        // since the last update is marked dirty, since the system copies just that part.
+        RECT dirty = unshown_;
+        if (::EqualRect(&w, &shownAt_) && shownAlpha_ == alpha) info.prcDirty = &dirty;
+        if (::UpdateLayeredWindowIndirect(hwnd, &info)) {
+            shownAt_ = w;
+            shownAlpha_ = alpha;
+            unshown_ = RECT{};
+        } else {
+            ForgetShown();
+        }
         return 1;
     }
 

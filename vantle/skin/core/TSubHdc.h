@@ -30,10 +30,18 @@ public:
 
     DWORD alpha = 255;  // constant alpha of the layered update
 
+    // The layered window shows something else than the surface (another picture was put on it): the next
+    // presentation updates it whole.
+    void ForgetShown() { shownAt_ = RECT{}; }
+
 private:
     bool IsRoot() const;
     void CoverSystemPainting(UINT msg);
     raii::SurfaceDc surface_;
+    // A layered root updates only what changed since its last update, while it kept its place, size and alpha.
+    RECT unshown_ = {};  // surface pixels rendered since the last layered update
+    RECT shownAt_ = {};  // the window's screen rectangle at the last layered update; empty: none yet
+    DWORD shownAlpha_ = 0;
 };
 
 // The window's rectangle in its own client coordinates.

@@ -285,3 +285,46 @@ TEST(Compositor, EraseUnderOpaqueClearsPicturePixelsUnderOpaqueMaskPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tree whose windows all carry a chain is read once and kept: every change of its shape is still seen.
+TEST(Compositor, AKeptTreeOfChainedWindowsFollowsEveryChangeOfItsShape) {
+    Scene s;
+    for (HWND w : {s.a, s.c, s.h, s.g, s.n}) TSubWndAddType(w, SUB_HDC);
+    HWND white = ::GetWindow(s.n, GW_CHILD);
+    TSubWndAddType(white, SUB_HDC);
+    auto render = [&s] { return TDoInvalidate(s.root.get(), RECT{}); };
+    ASSERT_EQ(render(), 1);
+    HDC surface = SurfaceOf(s.root.get());
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(Pixel(surface, 50, 50), kYellow);
+    // A new place in the z-order.
+    ::SetWindowPos(s.a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    render();
+    EXPECT_EQ(Pixel(surface, 50, 50), kRed);
+    // A new child with a chain, and one without.
+    HWND chained = Make(s.root.get(), {10, 110, 40, 140}, kGreen);
+    TSubWndAddType(chained, SUB_HDC);
+    render();
+    EXPECT_EQ(Pixel(surface, 20, 120), kGreen);
+    Make(s.root.get(), {150, 110, 190, 140}, kMagenta);
+    render();
+    EXPECT_EQ(Pixel(surface, 160, 120), kMagenta);
+    // A destroyed child.
+    ::DestroyWindow(chained);
+    render();
+    EXPECT_EQ(Pixel(surface, 20, 120), kBlue);
+    // A window of another tree taken in, and one of this tree given away.
+    raii::Window other(Make(nullptr, {400, 400, 450, 450}, kBlue, WS_VISIBLE));
+    HWND guest = Make(other.get(), {0, 0, 20, 20}, kCyan);
+    TSubWndAddType(guest, SUB_HDC);
+    ::SetParent(guest, s.root.get());
+    ::MoveWindow(guest, 60, 110, 20, 20, FALSE);
+    ::SetParent(s.c, other.get());
+    render();
+    EXPECT_EQ(Pixel(surface, 65, 115), kCyan);
+    EXPECT_EQ(Pixel(surface, 90, 90), kBlue) << "C left the tree";
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#include "CDlgMenuExport.h"
+
+CDlgMenuExport::CDlgMenuExport(HWND target) : CDlgMenu(kTemplate, nullptr, false) { SetNotifyTarget(target); }
+
+bool CDlgMenuExport::OnInitDialog() {
+    CDlgMenu::OnInitDialog();
+    const struct {
+        int id;
+        UINT png;
+    } entries[] = {{kText, 262}, {kDocument, 177}, {kPicture, 263}};
+    for (const auto& e : entries) SkinMenuEntry(Handle(), e.id, e.png, 14, 4, 0, true);
+    return true;
+}
+
+bool CDlgMenuExport::OnCommand(UINT id, UINT code, HWND control) {
+    if (code == BN_CLICKED && (id == kText || id == kPicture || id == kDocument)) {
+        // Closes as losing activation does, then the page window asks for the file.
+        ::PostMessageW(Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+        if (NotifyTarget()) ::PostMessageW(NotifyTarget(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        return true;
+    }
+    return CDlgMenu::OnCommand(id, code, control);
+}
