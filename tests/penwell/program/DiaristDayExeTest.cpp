@@ -70,12 +70,12 @@ std::wstring TextOf(HWND wnd) {
 }
 
 // The whole screen into build/<arch>/day/step-N.png, for a person to look at the day.
-void SaveStepShot(int step) {
+void SaveStepShot(const std::wstring& step) {
     const std::wstring dir = ProgramDir() + L"..\\day\\";
     ::CreateDirectoryW(dir.c_str(), nullptr);
     const RECT screen = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     raii::SurfaceDc shot = CaptureScreen(screen);
-    if (shot) SaveSurfacePng(shot.get(), dir + L"step-" + std::to_wstring(step) + L".png");
+    if (shot) SaveSurfacePng(shot.get(), dir + L"step-" + step + L".png");
 }
 
 template <class Check>
@@ -257,12 +257,11 @@ public:
         // The chooser opens on the desktop with its tree focused: typing a name finds the folder there.
         ::Sleep(500);
         TypeText(folder_.name);
-        SaveStepShot(10);
+        SaveStepShot(L"1a-folder-chooser");
         ClickWindow(::GetDlgItem(chooser.wnd, IDOK));
         EXPECT_TRUE(WaitFor([&] { return TextOf(::GetDlgItem(asks.wnd, kDataFolderEdit)) == folder_.path; }, 5000))
             << "the dialog shows " << TextOf(::GetDlgItem(asks.wnd, kDataFolderEdit)).size() << " chooser "
             << ::IsWindow(chooser.wnd);
-        SaveStepShot(11);
         ClickWindow(::GetDlgItem(asks.wnd, IDOK));
         login_ = p_->WaitLogin().wnd;
         ASSERT_TRUE(login_) << "no login after the data folder was chosen";
@@ -278,7 +277,7 @@ public:
         RECT g = {};
         ::GetWindowRect(grid, &g);
         ClickAt(POINT{g.left + 30, g.top + 30});  // the first template
-        SaveStepShot(1);
+        SaveStepShot(L"1");
         ClickWindow(::GetDlgItem(guide.wnd, IDOK));
         ASSERT_TRUE(WaitFor([&] { return !::IsWindow(guide.wnd) || !::IsWindowVisible(guide.wnd); }))
             << "the new-book dialog stayed";
@@ -309,7 +308,7 @@ public:
         ToolBarFormat(kBlackCellX, kBlackCellY, kColourThroughToolBar);
         if (::testing::Test::HasFatalFailure()) return;
         TypeText(text.substr(kBoldFrom + word.size()));
-        SaveStepShot(20);
+        SaveStepShot(L"2a-bold-word");
         const Copied shown = CopyBoxContent(box_);
         EXPECT_EQ(kPageText, shown.text);
         EXPECT_TRUE(RtfHasBoldAndRed(shown.rtf, kColourThroughToolBar)) << shown.rtf;
@@ -321,43 +320,19 @@ public:
         })) << "the text box is not stored";
         EXPECT_TRUE(RtfHasBoldAndRed(StoredRtf(bookPath_, kPassword), kColourThroughToolBar))
             << "the formats are not stored";
-        SaveStepShot(2);
+        SaveStepShot(L"2");
     }
 
     // 5. Exit from the tray menu; a new start refuses a wrong password and the right one shows the last page
     //    as it was.
     void ExitAndComeBack() {
-        HWND menu = OpenTrayMenu();
-        ASSERT_TRUE(menu) << "no tray menu";
-        EXPECT_EQ(L"退出", TextOf(::GetDlgItem(menu, kTrayExit)));
-        ClickWindow(::GetDlgItem(menu, kTrayExit));
-        ASSERT_EQ(0u, p_->WaitExit()) << "the tray menu's exit did not end the program";
+        ExitFromTray();
+        if (::testing::Test::HasFatalFailure()) return;
         const SqlRows stored = StoredBoxes(bookPath_, kPassword);
         ASSERT_EQ(1u, stored.size());
         EXPECT_EQ(kPageText, stored[0][0]);
-
-        p_.reset(new PenwellProcess(copy_.program));
-        login_ = p_->WaitLogin().wnd;
-        ASSERT_TRUE(login_) << "no login at the second start";
-        EXPECT_EQ(kBook, ComboSelection(::GetDlgItem(login_, kLoginBooks)));
-        TypeInto(::GetDlgItem(login_, kLoginPassword), L"wrong");
-        ClickWindow(::GetDlgItem(login_, IDOK));
-        SaveStepShot(50);
-        ASSERT_TRUE(AnswerBox(*p_, L"密码错误，重新输入密码！", IDOK)) << "a wrong password was not refused";
-        EXPECT_FALSE(p_->HasMainWindow());
-        TypeInto(::GetDlgItem(login_, kLoginPassword), kPassword);
-        ClickWindow(::GetDlgItem(login_, IDOK));
-        main_ = p_->WaitMainWindow();
-        ASSERT_TRUE(main_) << "the right password did not open the book";
-        ASSERT_TRUE(WaitFor([&] { return (page_ = FindPageWindow(*p_)) != nullptr; }));
-        box_ = WaitChild(page_, L"TRichEdit");
-        ASSERT_TRUE(box_) << "the page's text box is not shown again";
-        ::Sleep(500);
-        const Copied shown = CopyBoxContent(box_);
-        EXPECT_EQ(kPageText, shown.text);
-        EXPECT_TRUE(RtfHasBoldAndRed(shown.rtf, kColourThroughToolBar)) << "the formats did not come back";
-        ClickAt(ClientPointOnScreen(page_, 500, 350));
-        SaveStepShot(5);
+        StartRefusingThenOpening(L"wrong", kPassword);
+        SaveStepShot(L"5");
     }
 
     // 6. The book's password changed on the manager's settings page; after a restart only the new one opens it.
@@ -388,35 +363,17 @@ public:
         TypeInto(FindDescendant(manager, kSetCurrentPassword), kPassword);
         TypeInto(FindDescendant(manager, kSetNewPassword), kNewPassword);
         TypeInto(FindDescendant(manager, kSetConfirmPassword), kNewPassword);
-        SaveStepShot(6);
+        SaveStepShot(L"6");
         ClickWindow(change);
         ASSERT_TRUE(AnswerBox(*p_, L"设置新密成功！", IDOK)) << "the password change was not confirmed";
         EXPECT_TRUE(OpensWith(bookPath_, kNewPassword));
         EXPECT_FALSE(OpensWith(bookPath_, kPassword));
-        // The restart: exit from the tray and a new start.
+        // The restart: the manager closed, exit from the tray and a new start.
         ::PostMessageW(manager, WM_CLOSE, 0, 0);
-        menu = OpenTrayMenu();
-        ASSERT_TRUE(menu);
-        ClickWindow(::GetDlgItem(menu, kTrayExit));
-        ASSERT_EQ(0u, p_->WaitExit());
-        p_.reset(new PenwellProcess(copy_.program));
-        login_ = p_->WaitLogin().wnd;
-        ASSERT_TRUE(login_);
-        TypeInto(::GetDlgItem(login_, kLoginPassword), kPassword);
-        ClickWindow(::GetDlgItem(login_, IDOK));
-        ASSERT_TRUE(AnswerBox(*p_, L"密码错误，重新输入密码！", IDOK)) << "the old password still opens the book";
-        EXPECT_FALSE(p_->HasMainWindow());
-        TypeInto(::GetDlgItem(login_, kLoginPassword), kNewPassword);
-        ClickWindow(::GetDlgItem(login_, IDOK));
-        main_ = p_->WaitMainWindow();
-        ASSERT_TRUE(main_) << "the new password did not open the book";
-        ASSERT_TRUE(WaitFor([&] { return (page_ = FindPageWindow(*p_)) != nullptr; }));
-        box_ = WaitChild(page_, L"TRichEdit");
-        ASSERT_TRUE(box_);
-        ::Sleep(500);
-        EXPECT_EQ(kPageText, CopyBoxContent(box_).text);
-        ClickAt(ClientPointOnScreen(page_, 500, 350));
-        SaveStepShot(60);
+        ExitFromTray();
+        if (::testing::Test::HasFatalFailure()) return;
+        StartRefusingThenOpening(kPassword, kNewPassword);
+        SaveStepShot(L"6b-new-password-opens");
     }
 
     // The program ended the way the user ends it, for the fixture's end.
@@ -427,6 +384,40 @@ public:
     }
 
 private:
+    // "退出" of the tray menu, which ends the program.
+    void ExitFromTray() {
+        HWND menu = OpenTrayMenu();
+        ASSERT_TRUE(menu) << "no tray menu";
+        EXPECT_EQ(L"退出", TextOf(::GetDlgItem(menu, kTrayExit)));
+        ClickWindow(::GetDlgItem(menu, kTrayExit));
+        ASSERT_EQ(0u, p_->WaitExit()) << "the tray menu's exit did not end the program";
+    }
+
+    // A new start: the login refuses `refused` and opens the book with `right`, and the page shows the day's
+    // text box again with its text and its bold word.
+    void StartRefusingThenOpening(const std::wstring& refused, const std::wstring& right) {
+        p_.reset(new PenwellProcess(copy_.program));
+        login_ = p_->WaitLogin().wnd;
+        ASSERT_TRUE(login_) << "no login at the new start";
+        EXPECT_EQ(kBook, ComboSelection(::GetDlgItem(login_, kLoginBooks)));
+        TypeInto(::GetDlgItem(login_, kLoginPassword), refused);
+        ClickWindow(::GetDlgItem(login_, IDOK));
+        ASSERT_TRUE(AnswerBox(*p_, L"密码错误，重新输入密码！", IDOK)) << "a wrong password was not refused";
+        EXPECT_FALSE(p_->HasMainWindow());
+        TypeInto(::GetDlgItem(login_, kLoginPassword), right);
+        ClickWindow(::GetDlgItem(login_, IDOK));
+        main_ = p_->WaitMainWindow();
+        ASSERT_TRUE(main_) << "the right password did not open the book";
+        ASSERT_TRUE(WaitFor([&] { return (page_ = FindPageWindow(*p_)) != nullptr; }));
+        box_ = WaitChild(page_, L"TRichEdit");
+        ASSERT_TRUE(box_) << "the page's text box is not shown again";
+        ::Sleep(500);
+        const Copied shown = CopyBoxContent(box_);
+        EXPECT_EQ(kPageText, shown.text);
+        EXPECT_TRUE(RtfHasBoldAndRed(shown.rtf, kColourThroughToolBar)) << "the formats did not come back";
+        ClickAt(ClientPointOnScreen(page_, 500, 350));
+    }
+
     // The tool bar (opened with a right click in the box when it is not shown): its bold button and a cell of its
     // text-colour picker clicked, then a click back into the box and End, so that the next text takes the format.
     void ToolBarFormat(int cellX, int cellYBelowLabel, bool withColour) {
@@ -462,7 +453,6 @@ private:
         if (::IsWindowVisible(picker)) PressKey(VK_ESCAPE);
         ClickWindow(box_);
         PressKey(VK_END);
-        SaveStepShot(22);
     }
 
     // The tray icon's right click comes from the shell, which real input cannot reach here: it is posted. Another
