@@ -12,6 +12,7 @@
 #include "GlyphImage.h"
 #include "PictureFiles.h"
 #include "TempDir.h"
+#include "UserInput.h"
 
 using namespace editortest;
 
@@ -165,22 +166,8 @@ private:
     BOOL old_ = FALSE;
 };
 
-void MouseTo(int x, int y) {
-    const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = (x * 65536 + w - 1) / w;
-    in.mi.dy = (y * 65536 + h - 1) / h;
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    ::SendInput(1, &in, sizeof(in));
-}
-
-void MouseButton(bool down) {
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-    ::SendInput(1, &in, sizeof(in));
-}
+using userinput::MouseTo;
+inline void MouseButton(bool down) { userinput::LeftButton(down); }
 
 // Real mouse input on a shown window: these tests hold the cursor lock of the test processes, and the
 // CTest lock of the tests that change the session's "drag full windows" setting (tests/CMakeLists.txt).

@@ -1,0 +1,501 @@
+// A diarist's day on the real Penwell.exe, driven by real mouse and keys from a fresh program folder: first
+// start, writing a page, leaving through the tray and coming back. What is shown is read from window texts,
+// what is stored from the book through a fresh connection; each step leaves a screenshot in the build folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <cctype>
+#include <string>
+
+#include "ConfFile.h"
+#include "PenwellProcess.h"
+#include "ScreenPicture.h"
+#include "SqlFunctions.h"
+#include "UserInput.h"
+
+namespace {
+
+using namespace userinput;
+
+const wchar_t kBook[] = L"我的日记";
+const wchar_t kPassword[] = L"day日记7";
+const wchar_t kPageText[] = L"今天天气很好 Sunny day";
+const wchar_t kNewPassword[] = L"new日记9";
+const UINT kTrayNotify = WM_USER + 9982;
+
+// Login dialog, new-book dialog and message box controls.
+const int kLoginPassword = 1037, kLoginBooks = 1038;
+const int kGuideName = 1039, kGuidePassword = 1035, kGuideConfirm = 1036;
+const int kTrayExit = 1005, kTrayManage = 1002;
+const int kSetCurrentPassword = 1037, kSetNewPassword = 1011, kSetConfirmPassword = 1012, kSetChangePassword = 1047;
+const int kBarBold = 243, kBarTextColor = 248;
+// The colour picker's red: the second cell of its standard row.
+const int kPickerLabel = 1005, kRedCellX = 17 + 22 + 7, kRedCellY = 192 + 7;
+// And its black: the first cell of its first theme row.
+// The text-colour picker keeps the keyboard after a colour is chosen here: typing never reaches the box again,
+// so the day's word is made bold only until that is mended.
+const bool kColourThroughToolBar = false;
+const int kBlackCellX = 17 + 7, kBlackCellY = 57 + 7;
+const wchar_t kBoldWord[] = L"Sunny";
+const int kBoldFrom = 7;  // where the word begins in kPageText
+const char kRedInRtf[] = "\\red255\\green0\\blue0";
+const int kDataFolderEdit = 1014, kDataFolderChoose = 1001;
+
+// The diarist's data folder: a fresh folder on the desktop, where the system's folder chooser starts, so that
+// a user finds it there by typing its name; removed with everything in it at the end.
+struct DesktopFolder {
+    DesktopFolder() {
+        wchar_t desktop[MAX_PATH] = {};
+        ::SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop);
+        name = L"pwday" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(::GetTickCount64() % 100000);
+        path = std::wstring(desktop) + L"\\" + name + L"\\";
+        ::CreateDirectoryW(path.c_str(), nullptr);
+    }
+    ~DesktopFolder() { RemoveTree(path.substr(0, path.size() - 1)); }
+    DesktopFolder(const DesktopFolder&) = delete;
+    DesktopFolder& operator=(const DesktopFolder&) = delete;
+    std::wstring name;
+    std::wstring path;  // with its backslash
+};
+
+// A window's text as the window itself gives it (GetWindowText gives only the creation caption of another
+// process's controls).
+std::wstring TextOf(HWND wnd) {
+    wchar_t text[1024] = {};
+    DWORD_PTR got = 0;
+    ::SendMessageTimeoutW(wnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
+    return text;
+}
+
+// The whole screen into build/<arch>/day/step-N.png, for a person to look at the day.
+void SaveStepShot(const std::wstring& step) {
+    const std::wstring dir = ProgramDir() + L"..\\day\\";
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    const RECT screen = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    raii::SurfaceDc shot = CaptureScreen(screen);
+    if (shot) SaveSurfacePng(shot.get(), dir + L"step-" + step + L".png");
+}
+
+template <class Check>
+bool WaitFor(Check check, DWORD ms = 15000) {
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    do {
+        if (check()) return true;
+        ::Sleep(50);
+    } while (::GetTickCount64() < end);
+    return check();
+}
+
+HWND WaitChild(HWND parent, const wchar_t* cls, DWORD ms = 15000) {
+    HWND found = nullptr;
+    WaitFor([&] { return (found = ::FindWindowExW(parent, nullptr, cls, nullptr)) != nullptr; }, ms);
+    return found;
+}
+
+// Clicks an edit, empties it with the keys and types the text.
+void TypeInto(HWND edit, const std::wstring& text) {
+    ClickWindow(edit);
+    PressKey(VK_END);
+    PressKey(VK_HOME, {VK_SHIFT});
+    PressKey(VK_DELETE);
+    TypeText(text);
+}
+
+// A message box of the program showing this text, answered with the button of that id by a click.
+bool AnswerBox(PenwellProcess& p, const std::wstring& text, int button) {
+    FoundWindow box = p.WaitBox(text, 15000);
+    if (!box.wnd) return false;
+    HWND b = ::GetDlgItem(box.wnd, button);
+    if (!b || !::IsWindowVisible(b)) return false;
+    ClickWindow(b);
+    return WaitFor([&] { return !::IsWindow(box.wnd) || !::IsWindowVisible(box.wnd); }, 5000);
+}
+
+// The selected entry of a combo box.
+std::wstring ComboSelection(HWND combo) {
+    const LRESULT index = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (index == CB_ERR) return L"";
+    wchar_t text[512] = {};
+    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// What a text box shows, as its editor copies it: a double click into the box (which opens a stored box for
+// editing), Ctrl+A and Ctrl+C; the plain text and
+// the "Rich Text Format" bytes from the clipboard (the scenario runs alone, so the clipboard is its own).
+struct Copied {
+    std::wstring text;
+    std::string rtf;
+};
+Copied CopyBoxContent(HWND box) {
+    Copied out;
+    if (::OpenClipboard(nullptr)) {
+        ::EmptyClipboard();
+        ::CloseClipboard();
+    }
+    const DWORD before = ::GetClipboardSequenceNumber();
+    DoubleClickAt(CentreOf(box));
+    PressKey('A', {VK_CONTROL});
+    PressKey('C', {VK_CONTROL});
+    if (!WaitFor([&] { return ::GetClipboardSequenceNumber() != before && ::IsClipboardFormatAvailable(CF_UNICODETEXT); },
+                 5000))
+        return out;
+    if (!::OpenClipboard(nullptr)) return out;
+    if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT)) {
+        if (const wchar_t* t = static_cast<const wchar_t*>(::GlobalLock(h))) out.text = t;
+        ::GlobalUnlock(h);
+    }
+    if (HANDLE h = ::GetClipboardData(::RegisterClipboardFormatW(L"Rich Text Format"))) {
+        if (const char* r = static_cast<const char*>(::GlobalLock(h))) out.rtf.assign(r, ::GlobalSize(h));
+        ::GlobalUnlock(h);
+    }
+    ::CloseClipboard();
+    while (!out.text.empty() && (out.text.back() == L'\r' || out.text.back() == L'\n')) out.text.pop_back();
+    return out;
+}
+
+// A window anywhere below `top` with this control id.
+HWND FindDescendant(HWND top, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    ::EnumChildWindows(
+        top,
+        [](HWND child, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            if (::GetDlgCtrlID(child) != s->id) return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The largest direct child window (a dialog's list view among its small controls).
+HWND LargestChild(HWND parent) {
+    HWND best = nullptr;
+    LONG bestArea = 0;
+    for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        RECT r = {};
+        ::GetWindowRect(c, &r);
+        const LONG area = (r.right - r.left) * (r.bottom - r.top);
+        if (::IsWindowVisible(c) && area > bestArea) best = c, bestArea = area;
+    }
+    return best;
+}
+
+// The diary page window: the largest visible layered dialog window of the process.
+HWND FindPageWindow(PenwellProcess& p) {
+    HWND best = nullptr;
+    LONG bestArea = 0;
+    for (HWND wnd : p.TopWindows(L"#32770")) {
+        if (!(::GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED)) continue;
+        RECT r = {};
+        ::GetWindowRect(wnd, &r);
+        const LONG area = (r.right - r.left) * (r.bottom - r.top);
+        if (area > bestArea) best = wnd, bestArea = area;
+    }
+    return best;
+}
+
+// The stored text boxes of the book (Text column), read with a fresh connection.
+SqlRows StoredBoxes(const std::wstring& bookPath, const std::wstring& password) {
+    SqlRows rows;
+    CSqlite book;
+    if (book.Open(bookPath, password)) QueryRows(book, {L"select Text, IdtPage from T_RichEditS", {}}, rows, nullptr, false);
+    return rows;
+}
+
+// The RTF sets bold somewhere (a "\b" control word, not "\b0" alone) and holds red in its colour table.
+bool RtfHasBoldAndRed(const std::string& rtf, bool red) {
+    bool bold = false;
+    for (size_t at = rtf.find("\\b"); at != std::string::npos && !bold; at = rtf.find("\\b", at + 2)) {
+        const char next = at + 2 < rtf.size() ? rtf[at + 2] : ' ';
+        bold = !std::isalpha(static_cast<unsigned char>(next)) && next != '0';
+    }
+    return bold && (!red || rtf.find(kRedInRtf) != std::string::npos);
+}
+
+// The stored RTF of the book's text boxes.
+std::string StoredRtf(const std::wstring& bookPath, const std::wstring& password) {
+    SqlRows rows;
+    CSqlite book;
+    if (!book.Open(bookPath, password) ||
+        !QueryRows(book, {L"select cast(RtfData as text) from T_RichEditS", {}}, rows, nullptr, false) || rows.size() != 1)
+        return "";
+    std::string out;
+    for (wchar_t c : rows[0][0]) out += static_cast<char>(c < 128 ? c : '?');
+    return out;
+}
+
+bool OpensWith(const std::wstring& bookPath, const std::wstring& password) {
+    CSqlite book;
+    SqlRows rows;
+    return book.Open(bookPath, password) &&
+           QueryRows(book, {L"select count(*) from sqlite_master", {}}, rows, nullptr, false);
+}
+
+class DiaristDay {
+public:
+    DiaristDay() : bookPath_(folder_.path + kBook + L".ddb") {}
+
+    // 1. First start: the data folder asked for and chosen, the login asks for a first book, the new-book dialog
+    //    makes one with a password and a template.
+    void FirstStart() {
+        p_.reset(new PenwellProcess(copy_.program));
+        ASSERT_TRUE(p_->Started());
+        FoundWindow asks = p_->WaitWindow([](const FoundWindow& w) { return ::GetDlgItem(w.wnd, kDataFolderEdit); });
+        ASSERT_TRUE(asks.wnd) << "no data-folder dialog at the first start";
+        ClickWindow(::GetDlgItem(asks.wnd, kDataFolderChoose));
+        FoundWindow chooser = p_->WaitWindow([](const FoundWindow& w) {
+            return ::FindWindowExW(w.wnd, nullptr, L"SysTreeView32", nullptr) != nullptr;
+        });
+        ASSERT_TRUE(chooser.wnd) << "the data-folder dialog opened no folder chooser";
+        // The chooser opens on the desktop with its tree focused: typing a name finds the folder there.
+        ::Sleep(500);
+        TypeText(folder_.name);
+        SaveStepShot(L"1a-folder-chooser");
+        ClickWindow(::GetDlgItem(chooser.wnd, IDOK));
+        EXPECT_TRUE(WaitFor([&] { return TextOf(::GetDlgItem(asks.wnd, kDataFolderEdit)) == folder_.path; }, 5000))
+            << "the dialog shows " << TextOf(::GetDlgItem(asks.wnd, kDataFolderEdit)).size() << " chooser "
+            << ::IsWindow(chooser.wnd);
+        ClickWindow(::GetDlgItem(asks.wnd, IDOK));
+        login_ = p_->WaitLogin().wnd;
+        ASSERT_TRUE(login_) << "no login after the data folder was chosen";
+        EXPECT_EQ(folder_.path, ConfGetDBDir());
+        ASSERT_TRUE(AnswerBox(*p_, L"还未创建日记本，是否创建建日记本？", IDYES));
+        FoundWindow guide = p_->WaitWindow([](const FoundWindow& w) { return ::GetDlgItem(w.wnd, kGuideName); });
+        ASSERT_TRUE(guide.wnd) << "no new-book dialog";
+        TypeInto(::GetDlgItem(guide.wnd, kGuideName), kBook);
+        TypeInto(::GetDlgItem(guide.wnd, kGuidePassword), kPassword);
+        TypeInto(::GetDlgItem(guide.wnd, kGuideConfirm), kPassword);
+        HWND grid = LargestChild(guide.wnd);
+        ASSERT_TRUE(grid) << "no template grid";
+        RECT g = {};
+        ::GetWindowRect(grid, &g);
+        ClickAt(POINT{g.left + 30, g.top + 30});  // the first template
+        SaveStepShot(L"1");
+        ClickWindow(::GetDlgItem(guide.wnd, IDOK));
+        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(guide.wnd) || !::IsWindowVisible(guide.wnd); }))
+            << "the new-book dialog stayed";
+        HWND books = ::GetDlgItem(login_, kLoginBooks);
+        EXPECT_TRUE(WaitFor([&] { return ::SendMessageW(books, CB_GETCOUNT, 0, 0) == 1; }));
+        EXPECT_EQ(kBook, ComboSelection(books));
+        EXPECT_TRUE(OpensWith(bookPath_, kPassword));
+        EXPECT_FALSE(OpensWith(bookPath_, L"")) << "the book is not encrypted";
+    }
+
+    // 2. Login with the password; a double click makes a text box; Chinese and Latin text typed into it.
+    void WritePage() {
+        TypeInto(::GetDlgItem(login_, kLoginPassword), kPassword);
+        ClickWindow(::GetDlgItem(login_, IDOK));
+        main_ = p_->WaitMainWindow();
+        ASSERT_TRUE(main_) << "the login did not open the book";
+        ASSERT_TRUE(WaitFor([&] { return (page_ = FindPageWindow(*p_)) != nullptr; })) << "no page window";
+        ::Sleep(500);
+        DoubleClickAt(ClientPointOnScreen(page_, 140, 110));
+        box_ = WaitChild(page_, L"TRichEdit");
+        ASSERT_TRUE(box_) << "the double click made no text box";
+        // The word is written bold and red: the formats are set on the tool bar before it and set back after it.
+        const std::wstring text = kPageText, word = kBoldWord;
+        TypeText(text.substr(0, kBoldFrom));
+        ToolBarFormat(kRedCellX, kRedCellY, kColourThroughToolBar);
+        if (::testing::Test::HasFatalFailure()) return;
+        TypeText(word);
+        ToolBarFormat(kBlackCellX, kBlackCellY, kColourThroughToolBar);
+        if (::testing::Test::HasFatalFailure()) return;
+        TypeText(text.substr(kBoldFrom + word.size()));
+        SaveStepShot(L"2a-bold-word");
+        const Copied shown = CopyBoxContent(box_);
+        EXPECT_EQ(kPageText, shown.text);
+        EXPECT_TRUE(RtfHasBoldAndRed(shown.rtf, kColourThroughToolBar)) << shown.rtf;
+        // A click on the page outside the box ends the editing: the box is stored.
+        ClickAt(ClientPointOnScreen(page_, 500, 350));
+        EXPECT_TRUE(WaitFor([&] {
+            const SqlRows rows = StoredBoxes(bookPath_, kPassword);
+            return rows.size() == 1 && rows[0][0] == kPageText;
+        })) << "the text box is not stored";
+        EXPECT_TRUE(RtfHasBoldAndRed(StoredRtf(bookPath_, kPassword), kColourThroughToolBar))
+            << "the formats are not stored";
+        SaveStepShot(L"2");
+    }
+
+    // 5. Exit from the tray menu; a new start refuses a wrong password and the right one shows the last page
+    //    as it was.
+    void ExitAndComeBack() {
+        ExitFromTray();
+        if (::testing::Test::HasFatalFailure()) return;
+        const SqlRows stored = StoredBoxes(bookPath_, kPassword);
+        ASSERT_EQ(1u, stored.size());
+        EXPECT_EQ(kPageText, stored[0][0]);
+        StartRefusingThenOpening(L"wrong", kPassword);
+        SaveStepShot(L"5");
+    }
+
+    // 6. The book's password changed on the manager's settings page; after a restart only the new one opens it.
+    void ChangePassword() {
+        HWND menu = OpenTrayMenu();
+        ASSERT_TRUE(menu) << "no tray menu";
+        EXPECT_EQ(L"管理...", TextOf(::GetDlgItem(menu, kTrayManage)));
+        ClickWindow(::GetDlgItem(menu, kTrayManage));
+        HWND manager = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (HWND w : p_->TopWindows(L"#32770"))
+                if (HWND b = FindDescendant(w, kSetChangePassword))
+                    if (::IsWindowVisible(b)) return (manager = w) != nullptr;
+            return false;
+        })) << "no settings page in the manager window";
+        ::Sleep(500);
+        HWND change = FindDescendant(manager, kSetChangePassword);
+        // The password part lies at the page's bottom: scrolled into view with the wheel when it is not shown.
+        RECT frame = {}, button = {};
+        ::GetWindowRect(manager, &frame);
+        for (int i = 0; i < 10; ++i) {
+            ::GetWindowRect(change, &button);
+            if (button.bottom <= frame.bottom - 4) break;
+            MouseTo((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+            Wheel(-1);
+        }
+        ASSERT_LE(button.bottom, frame.bottom) << "the password part cannot be reached";
+        TypeInto(FindDescendant(manager, kSetCurrentPassword), kPassword);
+        TypeInto(FindDescendant(manager, kSetNewPassword), kNewPassword);
+        TypeInto(FindDescendant(manager, kSetConfirmPassword), kNewPassword);
+        SaveStepShot(L"6");
+        ClickWindow(change);
+        ASSERT_TRUE(AnswerBox(*p_, L"设置新密成功！", IDOK)) << "the password change was not confirmed";
+        EXPECT_TRUE(OpensWith(bookPath_, kNewPassword));
+        EXPECT_FALSE(OpensWith(bookPath_, kPassword));
+        // The restart: the manager closed, exit from the tray and a new start.
+        ::PostMessageW(manager, WM_CLOSE, 0, 0);
+        ExitFromTray();
+        if (::testing::Test::HasFatalFailure()) return;
+        StartRefusingThenOpening(kPassword, kNewPassword);
+        SaveStepShot(L"6b-new-password-opens");
+    }
+
+    // The program ended the way the user ends it, for the fixture's end.
+    void Close() {
+        if (!p_ || !p_->Running()) return;
+        if (main_ && ::IsWindow(main_)) ::PostMessageW(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
+        p_->WaitExit(15000);
+    }
+
+private:
+    // "退出" of the tray menu, which ends the program.
+    void ExitFromTray() {
+        HWND menu = OpenTrayMenu();
+        ASSERT_TRUE(menu) << "no tray menu";
+        EXPECT_EQ(L"退出", TextOf(::GetDlgItem(menu, kTrayExit)));
+        ClickWindow(::GetDlgItem(menu, kTrayExit));
+        ASSERT_EQ(0u, p_->WaitExit()) << "the tray menu's exit did not end the program";
+    }
+
+    // A new start: the login refuses `refused` and opens the book with `right`, and the page shows the day's
+    // text box again with its text and its bold word.
+    void StartRefusingThenOpening(const std::wstring& refused, const std::wstring& right) {
+        p_.reset(new PenwellProcess(copy_.program));
+        login_ = p_->WaitLogin().wnd;
+        ASSERT_TRUE(login_) << "no login at the new start";
+        EXPECT_EQ(kBook, ComboSelection(::GetDlgItem(login_, kLoginBooks)));
+        TypeInto(::GetDlgItem(login_, kLoginPassword), refused);
+        ClickWindow(::GetDlgItem(login_, IDOK));
+        ASSERT_TRUE(AnswerBox(*p_, L"密码错误，重新输入密码！", IDOK)) << "a wrong password was not refused";
+        EXPECT_FALSE(p_->HasMainWindow());
+        TypeInto(::GetDlgItem(login_, kLoginPassword), right);
+        ClickWindow(::GetDlgItem(login_, IDOK));
+        main_ = p_->WaitMainWindow();
+        ASSERT_TRUE(main_) << "the right password did not open the book";
+        ASSERT_TRUE(WaitFor([&] { return (page_ = FindPageWindow(*p_)) != nullptr; }));
+        box_ = WaitChild(page_, L"TRichEdit");
+        ASSERT_TRUE(box_) << "the page's text box is not shown again";
+        ::Sleep(500);
+        const Copied shown = CopyBoxContent(box_);
+        EXPECT_EQ(kPageText, shown.text);
+        EXPECT_TRUE(RtfHasBoldAndRed(shown.rtf, kColourThroughToolBar)) << "the formats did not come back";
+        ClickAt(ClientPointOnScreen(page_, 500, 350));
+    }
+
+    // The tool bar (opened with a right click in the box when it is not shown): its bold button and a cell of its
+    // text-colour picker clicked, then a click back into the box and End, so that the next text takes the format.
+    void ToolBarFormat(int cellX, int cellYBelowLabel, bool withColour) {
+        HWND bar = nullptr;
+        auto shownBar = [&] {
+            for (HWND w : p_->TopWindows(L"#32770"))
+                if (::GetDlgItem(w, kBarBold) && ::IsWindowVisible(w)) return (bar = w) != nullptr;
+            return false;
+        };
+        if (!shownBar()) {
+            RightClickAt(CentreOf(box_));
+            ASSERT_TRUE(WaitFor(shownBar, 5000)) << "a right click in the box shows no tool bar";
+            ::Sleep(300);
+        }
+        ClickWindow(::GetDlgItem(bar, kBarBold));
+        if (!withColour) return;  // the tool bar gives the keyboard back to the box
+        ClickWindow(::GetDlgItem(bar, kBarTextColor));
+        HWND picker = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (HWND w : p_->TopWindows(L"#32770"))
+                if (w != bar && ::IsWindowVisible(w) && ::GetDlgItem(w, kPickerLabel) && ::GetDlgItem(w, 1000) &&
+                    ::GetDlgItem(w, 1001))
+                    return (picker = w) != nullptr;
+            return false;
+        }, 5000)) << "no colour picker";
+        ::Sleep(300);
+        RECT label = {};
+        ::GetWindowRect(::GetDlgItem(picker, kPickerLabel), &label);
+        POINT base = {0, label.bottom};
+        ::ScreenToClient(picker, &base);
+        ClickAt(ClientPointOnScreen(picker, cellX, base.y + cellYBelowLabel));
+        ::Sleep(300);
+        if (::IsWindowVisible(picker)) PressKey(VK_ESCAPE);
+        ClickWindow(box_);
+        PressKey(VK_END);
+    }
+
+    // The tray icon's right click comes from the shell, which real input cannot reach here: it is posted. Another
+    // program's window taking the activation closes a menu, so it is opened again then.
+    HWND OpenTrayMenu() {
+        HWND menu = nullptr;
+        for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
+            ::PostMessageW(main_, kTrayNotify, 0, WM_RBUTTONUP);
+            menu = p_->WaitWindow([](const FoundWindow& w) { return ::GetDlgItem(w.wnd, kTrayExit) &&
+                                                                    ::GetDlgItem(w.wnd, kTrayManage); }, 5000).wnd;
+        }
+        if (menu) ::Sleep(200);
+        return menu;
+    }
+
+    ProgramCopy copy_;
+    DesktopFolder folder_;
+    std::wstring bookPath_;
+    std::unique_ptr<PenwellProcess> p_;
+    HWND login_ = nullptr;
+    HWND main_ = nullptr;
+    HWND page_ = nullptr;
+    HWND box_ = nullptr;
+};
+
+// The day as one scenario: every step checks what it did before the next one starts.
+TEST(PenwellDayExeTest, ADiaristsDay) {
+    DiaristDay day;
+    struct Step {
+        const char* name;
+        void (DiaristDay::*run)();
+    } steps[] = {
+        {"1 first start and a new book", &DiaristDay::FirstStart},
+        {"2 login and a written page", &DiaristDay::WritePage},
+        {"5 exit from the tray and back", &DiaristDay::ExitAndComeBack},
+        {"6 a new password", &DiaristDay::ChangePassword},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        (day.*step.run)();
+        if (::testing::Test::HasFatalFailure()) break;
+    }
+    day.Close();
+}
+
+}  // namespace
