@@ -103,6 +103,9 @@ public:
     void UpdateCurrentFormat();
     void RememberCaretPoint();
     void SelectAll();
+    // Selects the word under the document point (a run of letters and digits, or of ideographs), or the one
+    // glyph there when it is neither; TRUE when something was selected.
+    BOOL SelectWordAt(int x, int y);
     void MoveLeft();
     void MoveRight();
     void MoveUp();

@@ -239,6 +239,39 @@ void TDoc::SelectAll() {
     caret.index = paragraphs.back().Length();
 }
 
+namespace {
+
+// 1 letters, digits and '_'; 2 ideographs and kana; 0 anything else (spaces, punctuation, pictures).
+int WordClass(const TGlyph* g) {
+    if (!g || g->IsImage() || g->IsCR() || g->IsTab()) return 0;
+    const wchar_t ch = g->TextUnit();
+    if (ch >= 0x2E80 && ch <= 0x9FFF) return 2;
+    if (ch >= 0xF900 && ch <= 0xFAFF) return 2;
+    if (ch == L'_' || ::IsCharAlphaNumericW(ch)) return 1;
+    return 0;
+}
+
+}  // namespace
+
+BOOL TDoc::SelectWordAt(int x, int y) {
+    if (paragraphs.empty()) return FALSE;
+    const TDocPos hit = HitTest(FALSE, x, y);
+    const TGlyphParagraph& p = paragraphs[hit.para];
+    const int end = ContentEnd(hit.para);
+    if (hit.index < 0 || hit.index >= end) return FALSE;
+    const int kind = WordClass(p.GlyphAt(hit.index));
+    int first = hit.index, last = hit.index + 1;
+    if (kind) {
+        while (first > 0 && WordClass(p.GlyphAt(first - 1)) == kind) --first;
+        while (last < end && WordClass(p.GlyphAt(last)) == kind) ++last;
+    }
+    anchor = TDocPos{hit.para, first, hit.rowHint};
+    caret = TDocPos{hit.para, last, hit.rowHint};
+    UpdateCurrentFormat();
+    RememberCaretPoint();
+    return TRUE;
+}
+
 void TDoc::MoveLeft() {
     if (paragraphs.empty()) return;
     if (caret.para == 0)

@@ -98,7 +98,17 @@ void TRichEdit::OnLButtonUp(UINT keys, int x, int y) {
 
 void TRichEdit::OnLButtonDblClk(UINT, int x, int y) {
     const POINT p = ToDocument(x, y);
-    document.OpenImageAt(p.x, p.y);
+    const TDocPos hit = document.HitTest(FALSE, p.x, p.y);
+    const TGlyph* g = document.paragraphs.empty() ? nullptr : document.paragraphs[hit.para].GlyphAt(hit.index);
+    if (g && g->HasFile()) {
+        document.OpenImageAt(p.x, p.y);
+        return;
+    }
+    // On text a double click selects the word.
+    if (!document.SelectWordAt(p.x, p.y)) return;
+    KillCaretTimer();
+    PlaceResizeFrame();
+    Repaint();
 }
 
 void TRichEdit::OnMouseHover(UINT keys, int x, int y) {

@@ -281,6 +281,28 @@ TEST_F(RichEditTest, ShiftWithCaretKeysExtendsTheSelectionFromTheAnchor) {
     }
 }
 
+// A double click on text selects its word: a run of letters and digits, or of ideographs; on anything else
+// the one glyph.
+TEST_F(RichEditTest, DoubleClickSelectsTheWordUnderThePointer) {
+    TRichEdit* e = Editor();
+    ASSERT_TRUE(e);
+    Type(e, L"ab cd,ef \u65e5\u8bb0\u672cx");
+    struct Case {
+        int glyph, first, last;
+    };
+    const Case cases[] = {{4, 3, 5}, {5, 5, 6}, {10, 9, 12}, {12, 12, 13}, {0, 0, 2}, {2, 2, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.glyph);
+        const TGlyphParagraph& p = e->document.paragraphs[0];
+        const POINT left = p.CaretPoint(c.glyph, 0), right = p.CaretPoint(c.glyph + 1, 0);
+        const int x = (left.x + right.x) / 2 - e->horizontal.nPos, y = left.y + 3 - e->vertical.nPos;
+        ::SendMessageW(e->hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+        EXPECT_EQ(0, e->document.anchor.para);
+        EXPECT_EQ(c.first, e->document.anchor.index);
+        EXPECT_EQ(c.last, e->document.caret.index);
+    }
+}
+
 TEST_F(RichEditTest, F5InsertsTheTimeStampAlsoWithCtrlHeld) {
     TRichEdit* e = Editor();
     ASSERT_TRUE(e);
