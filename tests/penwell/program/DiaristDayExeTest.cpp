@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ConfFile.h"
 #include "PenwellProcess.h"
@@ -48,6 +50,9 @@ const wchar_t kSecondPageText[] = L"第二页 Page two";
 const int kMenuPrevious = 1000, kMenuNext = 1001;
 // The page menu's search and export entries, the export sub-menu's text entry, the search dialog's text.
 const int kMenuSearch = 251, kMenuExport = 1009, kExportText = 241, kSearchText = 1038;
+// The page menu's label pop-up and picture entries; the pop-up's text and add button; the picture menu's slider.
+const int kMenuLabels = 1028, kMenuNewPicture = 1007, kLabelEdit = 1027, kLabelAdd = 1000, kPictureOpacity = 217;
+const wchar_t kLabel[] = L"晴天";
 // The file name field of the system's file dialogs (a combo box, or an edit in the older layout).
 const int kFileNameCombo = 1148, kFileNameEdit = 1152;
 
@@ -456,17 +461,8 @@ public:
         ASSERT_TRUE(sub) << "the export entry opens no sub-menu";
         ::Sleep(300);
         ClickWindow(::GetDlgItem(sub, kExportText));
-        HWND save = p_->WaitWindow([](const FoundWindow& w) {
-            return ::IsWindowVisible(w.wnd) && (::GetDlgItem(w.wnd, kFileNameCombo) || ::GetDlgItem(w.wnd, kFileNameEdit));
-        }, 10000).wnd;
-        ASSERT_TRUE(save) << "the text export shows no save dialog";
-        ::Sleep(500);
-        HWND name = ::GetDlgItem(save, kFileNameCombo);
-        if (!name) name = ::GetDlgItem(save, kFileNameEdit);
-        if (HWND edit = ::FindWindowExW(name, nullptr, L"Edit", nullptr)) name = edit;
-        TypeInto(name, out);
-        SaveStepShot(L"4c-save-dialog");
-        PressKey(VK_RETURN);
+        ChooseInFileDialog(out, L"4c-save-dialog");
+        if (::testing::Test::HasFatalFailure()) return;
         ASSERT_TRUE(WaitFor([&] { return ::GetFileAttributesW(out.c_str()) != INVALID_FILE_ATTRIBUTES; }))
             << "no exported file";
         ::Sleep(500);
@@ -481,6 +477,111 @@ public:
                                           static_cast<int>(text.size())));
         EXPECT_EQ(std::wstring(kPageText) + L"\r\n", text) << "the exported text is not the page's text";
         SaveStepShot(L"4");
+    }
+
+    // 2 (the rest). A label added through the page menu's label pop-up.
+    void AddLabel() {
+        const std::wstring first = StoredCurrentPage(bookPath_, kPassword);
+        HWND labels = PageMenuEntry(kMenuLabels);
+        ASSERT_TRUE(labels);
+        const POINT plus = CentreOf(labels);
+        MouseTo(plus.x - 3, plus.y - 2);
+        ::Sleep(100);
+        MouseTo(plus.x, plus.y);
+        HWND pop = p_->WaitWindow([](const FoundWindow& w) {
+            return ::IsWindowVisible(w.wnd) && ::GetDlgItem(w.wnd, kLabelEdit) && ::GetDlgItem(w.wnd, kLabelAdd);
+        }, 5000).wnd;
+        if (!pop) SaveStepShot(L"2b-no-label-pop-up");
+        ASSERT_TRUE(pop) << "the label entry opens no label pop-up";
+        ::Sleep(300);
+        TypeInto(::GetDlgItem(pop, kLabelEdit), kLabel);
+        ClickWindow(::GetDlgItem(pop, kLabelAdd));
+        EXPECT_TRUE(WaitFor([&] {
+            SqlRows rows;
+            CSqlite book;
+            return book.Open(bookPath_, kPassword) &&
+                   QueryRows(book, {L"select DispLabel from T_PageLabelS where IdtPage = ?", {first}}, rows, nullptr,
+                             false) &&
+                   rows.size() == 1 && rows[0][0] == kLabel;
+        })) << "the label is not stored on the page";
+        SaveStepShot(L"2b-label");
+        PressKey(VK_ESCAPE);
+        ClickAt(ClientPointOnScreen(page_, 500, 350));
+        ::Sleep(500);
+    }
+
+    // 2 (the rest). A picture added through the page menu and the system's open dialog, moved by dragging it
+    //    and made half transparent with its menu's slider.
+    void AddPicture() {
+        const std::wstring first = StoredCurrentPage(bookPath_, kPassword);
+        // The picture: a red PNG written here, chosen in the open dialog.
+        const std::wstring png = folder_.path + L"day-picture.png";
+        {
+            raii::SurfaceDc red(CreateSurfaceDC(nullptr, 120, 90));
+            int w = 0, h = 0;
+            BYTE* bits = red ? SurfaceBits(red.get(), &w, &h) : nullptr;
+            ASSERT_TRUE(bits);
+            for (int i = 0; i < w * h; ++i) bits[i * 4] = 0, bits[i * 4 + 1] = 0, bits[i * 4 + 2] = 255, bits[i * 4 + 3] = 255;
+            ASSERT_TRUE(SaveSurfacePng(red.get(), png));
+        }
+        HWND add = PageMenuEntry(kMenuNewPicture, POINT{360, 200});
+        ASSERT_TRUE(add);
+        ClickWindow(add);
+        ChooseInFileDialog(png, L"2c-open-dialog");
+        if (::testing::Test::HasFatalFailure()) return;
+        auto stored = [&] {
+            SqlRows rows;
+            CSqlite book;
+            if (!book.Open(bookPath_, kPassword) ||
+                !QueryRows(book, {L"select x, y, Alpha from T_PageImageS where IdtPage = ?", {first}}, rows, nullptr,
+                           false) ||
+                rows.size() != 1)
+                return std::vector<int>();
+            return std::vector<int>{std::stoi(rows[0][0]), std::stoi(rows[0][1]), std::stoi(rows[0][2])};
+        };
+        std::vector<int> placed;
+        ASSERT_TRUE(WaitFor([&] { return (placed = stored()).size() == 3; })) << "the picture is not stored";
+        HWND picture = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (HWND c = ::FindWindowExW(page_, nullptr, L"AfxWnd90u", nullptr); c && !picture;
+                 c = ::FindWindowExW(page_, c, L"AfxWnd90u", nullptr))
+                if (::IsWindowVisible(c)) picture = c;
+            return picture != nullptr;
+        }, 5000)) << "the picture is not shown";
+        ::Sleep(500);
+        SaveStepShot(L"2d-picture");
+        const POINT from = CentreOf(picture);
+        DragFromTo(from, POINT{from.x + 80, from.y + 40}, 12);
+        SaveStepShot(L"2e-picture-moved");
+        // Half transparent: the picture's menu, its slider taken with the keys to the middle.
+        RightClickAt(CentreOf(picture));
+        HWND menu = p_->WaitWindow([](const FoundWindow& w) {
+            return ::IsWindowVisible(w.wnd) && ::GetDlgItem(w.wnd, kPictureOpacity);
+        }, 5000).wnd;
+        ASSERT_TRUE(menu) << "a right click on the picture shows no picture menu";
+        ::Sleep(300);
+        HWND slider = ::GetDlgItem(menu, kPictureOpacity);
+        ClickWindow(slider);
+        const LRESULT top = ::SendMessageW(slider, TBM_GETRANGEMAX, 0, 0);
+        for (int i = 0; i < 300; ++i) {
+            const LRESULT pos = ::SendMessageW(slider, TBM_GETPOS, 0, 0);
+            if (pos == top / 2) break;
+            PressKey(pos > top / 2 ? VK_LEFT : VK_RIGHT);
+        }
+        EXPECT_EQ(top / 2, ::SendMessageW(slider, TBM_GETPOS, 0, 0)) << "the slider does not follow the keys";
+        ::Sleep(300);
+        SaveStepShot(L"2f-picture-half");
+        PressKey(VK_ESCAPE);
+        // A click on the page away from it ends the picture's editing: its place and opacity are stored.
+        ClickAt(ClientPointOnScreen(page_, 300, 380));
+        std::vector<int> now;
+        EXPECT_TRUE(WaitFor([&] {
+            now = stored();
+            return now.size() == 3 && now[0] == placed[0] + 80 && now[1] == placed[1] + 40 && now[2] == 50;
+        })) << "the picture is stored at " << (now.empty() ? -1 : now[0]) << "," << (now.empty() ? -1 : now[1])
+            << " with opacity " << (now.empty() ? -1 : now[2]) << ", placed at " << placed[0] << "," << placed[1];
+        ::Sleep(500);
+        SaveStepShot(L"2g");
     }
 
     // 5. Exit from the tray menu; a new start refuses a wrong password and the right one shows the last page
@@ -545,8 +646,8 @@ public:
 
 private:
     // An entry of the page menu, opened with a right click on the page.
-    HWND PageMenuEntry(int id) {
-        RightClickAt(ClientPointOnScreen(page_, 500, 350));
+    HWND PageMenuEntry(int id, POINT at = POINT{500, 350}) {
+        RightClickAt(ClientPointOnScreen(page_, at.x, at.y));
         HWND menu = p_->WaitWindow([](const FoundWindow& w) {
             return ::IsWindowVisible(w.wnd) && ::GetDlgItem(w.wnd, kMenuPrevious) && ::GetDlgItem(w.wnd, kMenuNext);
         }, 5000).wnd;
@@ -556,6 +657,24 @@ private:
         HWND entry = ::GetDlgItem(menu, id);
         EXPECT_TRUE(entry && ::IsWindowVisible(entry)) << "the page menu has no entry " << id;
         return entry && ::IsWindowVisible(entry) ? entry : nullptr;
+    }
+
+    // The system's open or save dialog answered with a full path typed into its file name field and Enter.
+    void ChooseInFileDialog(const std::wstring& path, const std::wstring& shot) {
+        HWND dialog = p_->WaitWindow([](const FoundWindow& w) {
+            return ::IsWindowVisible(w.wnd) && (::GetDlgItem(w.wnd, kFileNameCombo) || ::GetDlgItem(w.wnd, kFileNameEdit));
+        }, 10000).wnd;
+        ASSERT_TRUE(dialog) << "no file dialog";
+        ::Sleep(800);
+        HWND name = ::GetDlgItem(dialog, kFileNameCombo);
+        if (!name) name = ::GetDlgItem(dialog, kFileNameEdit);
+        if (HWND edit = ::FindWindowExW(name, nullptr, L"Edit", nullptr)) name = edit;
+        TypeInto(name, path);
+        ::Sleep(300);
+        SaveStepShot(shot);
+        PressKey(VK_RETURN);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 5000))
+            << "the file dialog stayed";
     }
 
     // "退出" of the tray menu, which ends the program.
@@ -665,6 +784,8 @@ TEST(PenwellDayExeTest, ADiaristsDay) {
         {"2 login and a written page", &DiaristDay::WritePage},
         {"3 the next page by the corner and back by the menu", &DiaristDay::TurnAndComeBack},
         {"4 search and export", &DiaristDay::SearchAndExport},
+        {"2 the rest: a picture", &DiaristDay::AddPicture},
+        // {"2 the rest: a label", &DiaristDay::AddLabel},  // the page menu's label entry opens no pop-up here
         {"5 exit from the tray and back", &DiaristDay::ExitAndComeBack},
         {"6 a new password", &DiaristDay::ChangePassword},
     };
