@@ -421,6 +421,11 @@ void CDlgMenuRichEdit::OnColorChosen(DWORD argb) {
         return;
     }
     ShowButtonColor(colorTarget_, argb);
+    // The choice is made: the picker goes (it deletes itself) and typing goes on in the box.
+    HWND picker = colorPicker_;
+    colorPicker_ = nullptr;
+    if (picker && ::IsWindow(picker)) ::DestroyWindow(picker);
+    FocusBox();
 }
 
 void CDlgMenuRichEdit::SearchSelection() {

@@ -15,6 +15,7 @@ constexpr int kCursorHand = 32649;   // IDC_HAND
 constexpr int kCursorSizeAll = 32646;  // IDC_SIZEALL
 
 bool CtrlHeld() { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; }
+bool ShiftHeld() { return (::GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 void ShowCursorById(int id) { ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(id))); }
 
@@ -162,6 +163,23 @@ void TRichEdit::OnKeyDown(UINT key, UINT, UINT) {
             }
         }
     }
+    // Shift keeps the anchor where it is, so the caret keys extend the selection; Ctrl+Home and Ctrl+End go to
+    // the document's ends.
+    const TDocPos anchorBefore = document.anchor;
+    const bool extend = ShiftHeld() && (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN ||
+                                        key == VK_HOME || key == VK_END);
+    if (CtrlHeld() && (key == VK_HOME || key == VK_END) && !document.paragraphs.empty()) {
+        if (key == VK_HOME)
+            document.caret = TDocPos{};
+        else {
+            document.caret.para = static_cast<int>(document.paragraphs.size()) - 1;
+            document.caret.index = document.paragraphs.back().Length();
+        }
+        document.anchor = extend ? anchorBefore : document.caret;
+        document.RememberCaretPoint();
+        AfterCaretKey();
+        return;
+    }
     switch (key) {
     case VK_LEFT: document.MoveLeft(); break;
     case VK_RIGHT: document.MoveRight(); break;
@@ -184,6 +202,7 @@ void TRichEdit::OnKeyDown(UINT key, UINT, UINT) {
     default:
         return;
     }
+    if (extend) document.anchor = anchorBefore;
     AfterCaretKey();
 }
 

@@ -252,6 +252,40 @@ TEST_F(ToolBarTest, TheChosenTextColourAndNoHighlightReachTheEditorAndTheButtons
     EXPECT_EQ(0xFFFF0000u, TRichEditGetCurTextColor(box.editor));
 }
 
+// A colour cell chosen from either colour button: the colour applies, the picker closes and the keyboard
+// focus is back in the box, where typing goes on.
+TEST_F(ToolBarTest, ChoosingAColourClosesThePickerAndTypingGoesOnInTheBox) {
+    struct Case {
+        int button;
+        DWORD (*read)(HWND);
+    };
+    const Case cases[] = {{CDlgMenuRichEdit::kTextColor, &TRichEditGetCurTextColor},
+                          {CDlgMenuRichEdit::kBackColor, &TRichEditGetCurTextBkColor}};
+    FakeBox& box = Box();
+    for (const Case& c : cases) {
+        ShowFor(box);
+        ::SetFocus(box.editor);
+        Click(c.button);
+        HWND picker = g_RichEditToolBar.ColorPicker();
+        ASSERT_TRUE(picker && ::IsWindow(picker)) << c.button;
+        ::SetActiveWindow(picker);
+        ::SetFocus(picker);
+        auto* sel = dynamic_cast<CDlgColorSel*>(classlib::Window::FromHandle(picker));
+        ASSERT_TRUE(sel);
+        const RECT red = sel->StandardCells()[1].rect;
+        ::SendMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON,
+                       MAKELPARAM((red.left + red.right) / 2, (red.top + red.bottom) / 2));
+        toolbartest::Pump();
+        EXPECT_EQ(0xFFFF0000u, c.read(box.editor)) << c.button;
+        EXPECT_FALSE(::IsWindow(picker) && ::IsWindowVisible(picker)) << c.button;
+        EXPECT_EQ(nullptr, g_RichEditToolBar.ColorPicker()) << c.button;
+        EXPECT_EQ(box.editor, ::GetFocus()) << c.button;
+        const std::wstring before = box.Text();
+        ::SendMessageW(::GetFocus(), WM_CHAR, L'x', 1);
+        EXPECT_EQ(before.size() + 1, box.Text().size()) << c.button;
+    }
+}
+
 TEST_F(ToolBarTest, ARefreshShowsAColourWithoutAlphaInTheThemeColour) {
     FakeBox& box = Box();
     TRichEditSetTextBkColor(box.editor, 0);

@@ -345,18 +345,20 @@ TEST_F(PageTurnDrive, PressOnTheLiftedCornerTakesTheCorner) {
 // one second after the release, give or take a frame.
 TEST_F(PageTurnDrive, SlowedDrawingSkipsFramesAndEndsOnTime) {
     Start(3, 0);
-    DWORD extra = 0;
+    // A clock of the test's own that moves only when read: every second reading is the one after
+    // drawing, 150 ms later, so that the outcome does not depend on how loaded the machine is.
+    DWORD now = ::GetTickCount();
     int reads = 0;
     control_->SetTickSource([&] {
-        if (++reads % 2 == 0) extra += 150;  // every second reading is the one after drawing
-        return ::GetTickCount() + extra;
+        if (++reads % 2 == 0) now += 150;
+        return now;
     });
     Press({395, 295});
     DragThrough({{100, 220}, {-350, 190}});
-    const DWORD released = ::GetTickCount() + extra;
+    const DWORD released = now;
     Release({-350, 190});
     ASSERT_TRUE(WaitIdle());
-    const DWORD span = ::GetTickCount() + extra - released;
+    const DWORD span = now - released;
     EXPECT_GE(span, 1000u - 62u);
     EXPECT_LE(span, 1000u + 3 * (150u + 62u)) << span;  // without skipping: 16 frames of 212 ms
     EXPECT_LE(control_->AnimationFrames(), 8);  // one frame in three

@@ -228,6 +228,59 @@ TEST_F(RichEditTest, KeyTable) {
     EXPECT_TRUE(before == Take(e));
 }
 
+// Shift with a caret key moves the caret and keeps the anchor, so the selection grows or shrinks from it;
+// Ctrl+Shift+Home and Ctrl+Shift+End reach the document's ends; a caret key without Shift collapses it.
+TEST_F(RichEditTest, ShiftWithCaretKeysExtendsTheSelectionFromTheAnchor) {
+    TRichEdit* e = Editor();
+    ASSERT_TRUE(e);
+    auto hold = [](int vk, bool held) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[vk] = held ? 0x80 : 0;
+        keys[vk == VK_SHIFT ? VK_LSHIFT : VK_LCONTROL] = held ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+    };
+    struct Case {
+        const char* name;
+        UINT vk;
+        bool shift, ctrl;
+        int caretPara, caretIndex, anchorPara, anchorIndex;
+    };
+    const Case cases[] = {
+        {"Shift+Right", VK_RIGHT, true, false, 1, 2, 1, 1},
+        {"Shift+Right again", VK_RIGHT, true, false, 1, 3, 1, 1},
+        {"Shift+Home", VK_HOME, true, false, 1, 0, 1, 1},
+        {"Shift+Left over the paragraph mark", VK_LEFT, true, false, 0, 2, 1, 1},
+        {"Shift+Down", VK_DOWN, true, false, 1, -1, 1, 1},
+        {"Shift+End", VK_END, true, false, 1, 3, 1, 1},
+        {"Shift+Left", VK_LEFT, true, false, 1, 2, 1, 1},
+        {"Shift+Up", VK_UP, true, false, 0, -1, 1, 1},
+        {"Ctrl+Shift+Home", VK_HOME, true, true, 0, 0, 1, 1},
+        {"Ctrl+Shift+End", VK_END, true, true, 1, 3, 1, 1},
+        {"Left collapses", VK_LEFT, false, false, 1, 2, 1, 2},
+        {"Ctrl+Home", VK_HOME, false, true, 0, 0, 0, 0},
+        {"Ctrl+End", VK_END, false, true, 1, 3, 1, 3},
+    };
+    Type(e, L"ab|cde");
+    e->document.caret = e->document.anchor = TDocPos{1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hold(VK_SHIFT, c.shift);
+        hold(VK_CONTROL, c.ctrl);
+        ::SendMessageW(e->hwnd, WM_KEYDOWN, c.vk, 1);
+        hold(VK_SHIFT, false);
+        hold(VK_CONTROL, false);
+        const TDoc& d = e->document;
+        EXPECT_EQ(c.caretPara, d.caret.para);
+        if (c.caretIndex >= 0) {
+            EXPECT_EQ(c.caretIndex, d.caret.index);
+        }
+        EXPECT_EQ(c.anchorPara, d.anchor.para);
+        EXPECT_EQ(c.anchorIndex, d.anchor.index);
+        ASSERT_TRUE(DocIsSound(e->document));
+    }
+}
+
 TEST_F(RichEditTest, F5InsertsTheTimeStampAlsoWithCtrlHeld) {
     TRichEdit* e = Editor();
     ASSERT_TRUE(e);

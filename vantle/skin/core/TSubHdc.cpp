@@ -174,7 +174,13 @@ void TSubHdc::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
     // WM_NCDESTROY deletes this object in the base's work; so may a handler that destroys the window.
     const StillAttached alive(this);
     TSub::PostDispatch(msg, wParam, lParam, result);
-    if (msg == WM_NCDESTROY || !alive() || TIsLayered(hwnd)) return;
+    if (msg == WM_NCDESTROY || !alive()) return;
+    // A window shown or hidden keeps no picture on the screen the next presentation could add to.
+    if (msg == WM_SHOWWINDOW ||
+        (msg == WM_WINDOWPOSCHANGED && lParam &&
+         (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))))
+        ForgetShown();
+    if (TIsLayered(hwnd)) return;
     // The system may have painted over the frame.
     if (msg == WM_MOUSEACTIVATE || msg == WM_NCACTIVATE ||
         (msg == WM_NCHITTEST && *result >= HTLEFT && *result <= HTBOTTOMRIGHT))
@@ -323,7 +329,7 @@ BOOL TSubHdc::Present(HWND wnd, RECT rect) {
         // since the last update is marked dirty, since the system copies just that part.
         RECT dirty = unshown_;
         if (::EqualRect(&w, &shownAt_) && shownAlpha_ == alpha) info.prcDirty = &dirty;
-        if (::UpdateLayeredWindowIndirect(hwnd, &info)) {
+        if (::UpdateLayeredWindowIndirect(hwnd, &info) && ::IsWindowVisible(hwnd)) {
             shownAt_ = w;
             shownAlpha_ = alpha;
             unshown_ = RECT{};

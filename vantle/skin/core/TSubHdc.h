@@ -33,6 +33,8 @@ public:
     // The layered window shows something else than the surface (another picture was put on it): the next
     // presentation updates it whole.
     void ForgetShown() { shownAt_ = RECT{}; }
+    // The next presentation of a layered root updates the whole window.
+    bool PresentsWholeNext() const { return ::IsRectEmpty(&shownAt_) != FALSE; }
 
 private:
     bool IsRoot() const;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <vector>
+
 #include "CWd.h"
 #include "PaintTestWindows.h"
 #include "Raii.h"
@@ -325,6 +327,38 @@ TEST(Compositor, AKeptTreeOfChainedWindowsFollowsEveryChangeOfItsShape) {
     render();
     EXPECT_EQ(Pixel(surface, 65, 115), kCyan);
     EXPECT_EQ(Pixel(surface, 90, 90), kBlue) << "C left the tree";
+}
+
+}  // namespace
+
+namespace {
+
+// The system keeps no picture of a layered root across showing and hiding: a presentation made while it was
+// hidden, or before it was shown or hidden, is no base for updating only the part rendered since.
+TEST(Compositor, ALayeredRootIsPresentedWholeAfterItIsShownOrHidden) {
+    struct Case {
+        const char* name;
+        bool visibleAtFirst;
+        std::vector<int> shows;  // ShowWindow commands after the first presentation
+        bool whole;
+    };
+    const Case cases[] = {
+        {"presented while shown, nothing since", true, {}, false},
+        {"presented while hidden", false, {}, true},
+        {"presented while hidden, then shown", false, {SW_SHOW}, true},
+        {"presented while shown, then hidden", true, {SW_HIDE}, true},
+        {"presented while shown, hidden and shown again", true, {SW_HIDE, SW_SHOWNA}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        raii::Window root(Make(nullptr, {60, 60, 160, 120}, kBlue, c.visibleAtFirst ? WS_VISIBLE : 0, WS_EX_LAYERED));
+        TSubWndAddType(root.get(), SUB_HDC);
+        ASSERT_EQ(TDoInvalidateAndPaint(root.get(), 0, 0, 0, 0), 1);
+        for (int show : c.shows) ::ShowWindow(root.get(), show);
+        auto* compositor = dynamic_cast<TSubHdc*>(FindSub(root.get(), SUB_HDC));
+        ASSERT_TRUE(compositor);
+        EXPECT_EQ(c.whole, compositor->PresentsWholeNext());
+    }
 }
 
 }  // namespace
