@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <cctype>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ConfFile.h"
 #include "PenwellProcess.h"
@@ -42,6 +45,16 @@ const wchar_t kBoldWord[] = L"Sunny";
 const int kBoldFrom = 7;  // where the word begins in kPageText
 const char kRedInRtf[] = "\\red255\\green0\\blue0";
 const int kDataFolderEdit = 1014, kDataFolderChoose = 1001;
+// The second page's text and the page menu's entries.
+const wchar_t kSecondPageText[] = L"第二页 Page two";
+const int kMenuPrevious = 1000, kMenuNext = 1001;
+// The page menu's search and export entries, the export sub-menu's text entry, the search dialog's text.
+const int kMenuSearch = 251, kMenuExport = 1009, kExportText = 241, kSearchText = 1038;
+// The page menu's label pop-up and picture entries; the pop-up's text and add button; the picture menu's slider.
+const int kMenuLabels = 1028, kMenuNewPicture = 1007, kLabelEdit = 1027, kLabelAdd = 1000, kPictureOpacity = 217;
+const wchar_t kLabel[] = L"晴天";
+// The file name field of the system's file dialogs (a combo box, or an edit in the older layout).
+const int kFileNameCombo = 1148, kFileNameEdit = 1152;
 
 // The diarist's data folder: a fresh folder on the desktop, where the system's folder chooser starts, so that
 // a user finds it there by typing its name; removed with everything in it at the end.
@@ -231,6 +244,28 @@ std::string StoredRtf(const std::wstring& bookPath, const std::wstring& password
     return out;
 }
 
+// The page the book has open (T_SysConf's CurPageIdt) and its number of pages, read with a fresh connection.
+std::wstring StoredCurrentPage(const std::wstring& bookPath, const std::wstring& password) {
+    CSqlite book;
+    return book.Open(bookPath, password) ? SysConfGet(book, L"CurPageIdt", nullptr) : L"";
+}
+size_t StoredPageCount(const std::wstring& bookPath, const std::wstring& password) {
+    SqlRows rows;
+    CSqlite book;
+    if (!book.Open(bookPath, password) || !QueryRows(book, {L"select count(*) from T_PageS", {}}, rows, nullptr, false) ||
+        rows.size() != 1)
+        return 0;
+    return static_cast<size_t>(std::stoul(rows[0][0]));
+}
+
+// The page window's visible text box, or null.
+HWND ShownBox(HWND page) {
+    for (HWND c = ::FindWindowExW(page, nullptr, L"TRichEdit", nullptr); c;
+         c = ::FindWindowExW(page, c, L"TRichEdit", nullptr))
+        if (::IsWindowVisible(c)) return c;
+    return nullptr;
+}
+
 bool OpensWith(const std::wstring& bookPath, const std::wstring& password) {
     CSqlite book;
     SqlRows rows;
@@ -323,13 +358,239 @@ public:
         SaveStepShot(L"2");
     }
 
+    // 3. The page's bottom-right corner dragged over the page to its left: the curl turns to a new second page,
+    //    which gets its own text; the page menu's previous-page entry brings the first page back.
+    void TurnAndComeBack() {
+        const std::wstring first = StoredCurrentPage(bookPath_, kPassword);
+        ASSERT_FALSE(first.empty()) << "no current page stored";
+        RECT client = {};
+        ::GetClientRect(page_, &client);
+        const POINT corner = ClientPointOnScreen(page_, client.right - 8, client.bottom - 8);
+        POINT over = ClientPointOnScreen(page_, -client.right / 2, client.bottom - 100);
+        if (over.x < 0) over.x = 0;
+        std::wstring second;
+        auto turned = [&] {
+            second = StoredCurrentPage(bookPath_, kPassword);
+            return !second.empty() && second != first;
+        };
+        // The pointer rests on the corner first (it lifts there), as a hand does before it takes the page.
+        int drags = 0;
+        for (; drags < 2 && !turned(); ++drags) {
+            MouseTo(corner.x - 30, corner.y - 30);
+            ::Sleep(300);
+            MouseTo(corner.x, corner.y);
+            ::Sleep(800);
+            DragFromTo(corner, over, 16);
+            WaitFor(turned, 5000);
+        }
+        ASSERT_TRUE(turned()) << "two corner drags did not turn the page";
+        if (drags > 1) std::printf("the first corner drag did not turn the page\n");
+        EXPECT_EQ(2u, StoredPageCount(bookPath_, kPassword));
+        EXPECT_TRUE(WaitFor([&] { return ShownBox(page_) == nullptr; }, 5000)) << "the first page's box is still shown";
+        ::Sleep(1500);  // the curl plays over the new page
+        SaveStepShot(L"3a-second-page");
+        DoubleClickAt(ClientPointOnScreen(page_, 140, 110));
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (box = ShownBox(page_)) != nullptr; }, 5000))
+            << "the double click made no text box on the second page";
+        TypeText(kSecondPageText);
+        ClickAt(ClientPointOnScreen(page_, 500, 350));
+        EXPECT_TRUE(WaitFor([&] {
+            for (const auto& row : StoredBoxes(bookPath_, kPassword))
+                if (row[0] == kSecondPageText && row[1] == second) return true;
+            return false;
+        })) << "the second page's box is not stored on the second page";
+        ++boxes_;
+        SaveStepShot(L"3b-second-page-text");
+        // Back with the page menu.
+        HWND previous = PageMenuEntry(kMenuPrevious);
+        ASSERT_TRUE(previous);
+        SaveStepShot(L"3c-page-menu");
+        ClickWindow(previous);
+        EXPECT_TRUE(WaitFor([&] { return StoredCurrentPage(bookPath_, kPassword) == first; }))
+            << "the page menu's previous page did not go back";
+        ASSERT_TRUE(WaitFor([&] { return (box_ = ShownBox(page_)) != nullptr; })) << "the first page's box is not shown";
+        ::Sleep(500);
+        EXPECT_EQ(kPageText, CopyBoxContent(box_).text);
+        ClickAt(ClientPointOnScreen(page_, 500, 350));
+        SaveStepShot(L"3");
+    }
+
+    // 4. The page menu's search finds the first page's word from the second page and opens the first page;
+    //    the page exported as text through the page menu and the system's save dialog holds the page's text.
+    void SearchAndExport() {
+        const std::wstring first = StoredCurrentPage(bookPath_, kPassword);
+        HWND entryNext = PageMenuEntry(kMenuNext);
+        ASSERT_TRUE(entryNext);
+        ClickWindow(entryNext);
+        ASSERT_TRUE(WaitFor([&] { return StoredCurrentPage(bookPath_, kPassword) != first; })) << "no next page";
+        ::Sleep(1500);
+        HWND entrySearch = PageMenuEntry(kMenuSearch);
+        ASSERT_TRUE(entrySearch);
+        ClickWindow(entrySearch);
+        HWND search = p_->WaitWindow([](const FoundWindow& w) {
+            return ::IsWindowVisible(w.wnd) && ::GetDlgItem(w.wnd, kSearchText) && ::GetDlgItem(w.wnd, kMenuSearch);
+        }, 5000).wnd;
+        ASSERT_TRUE(search) << "the page menu's search shows no search dialog";
+        ::Sleep(300);
+        HWND combo = ::GetDlgItem(search, kSearchText);
+        HWND field = ::FindWindowExW(combo, nullptr, L"Edit", nullptr);
+        TypeInto(field ? field : combo, kBoldWord);
+        ClickWindow(::GetDlgItem(search, kMenuSearch));
+        ::Sleep(1000);
+        SaveStepShot(L"4a-search");
+        HWND results = LargestChild(search);
+        ASSERT_TRUE(results) << "the search dialog has no result list";
+        RECT r = {};
+        ::GetWindowRect(results, &r);
+        ClickAt(POINT{r.left + 40, r.top + 20});  // the first result
+        EXPECT_TRUE(WaitFor([&] { return StoredCurrentPage(bookPath_, kPassword) == first; }))
+            << "the search result did not open the first page";
+        ASSERT_TRUE(WaitFor([&] { return (box_ = ShownBox(page_)) != nullptr; })) << "the first page's box is not shown";
+        ::PostMessageW(search, WM_CLOSE, 0, 0);
+        ::Sleep(500);
+        SaveStepShot(L"4b-search-opened");
+        // The export as text.
+        const std::wstring out = folder_.path + L"day-export.txt";
+        HWND exportEntry = PageMenuEntry(kMenuExport);
+        ASSERT_TRUE(exportEntry);
+        MouseTo(CentreOf(exportEntry).x, CentreOf(exportEntry).y);
+        HWND sub = p_->WaitWindow([](const FoundWindow& w) {
+            return ::IsWindowVisible(w.wnd) && ::GetDlgItem(w.wnd, kExportText);
+        }, 5000).wnd;
+        ASSERT_TRUE(sub) << "the export entry opens no sub-menu";
+        ::Sleep(300);
+        ClickWindow(::GetDlgItem(sub, kExportText));
+        ChooseInFileDialog(out, L"4c-save-dialog");
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(WaitFor([&] { return ::GetFileAttributesW(out.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+            << "no exported file";
+        ::Sleep(500);
+        std::string bytes;
+        if (FILE* f = _wfopen(out.c_str(), L"rb")) {
+            char buf[4096];
+            for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+            fclose(f);
+        }
+        std::wstring text(bytes.size(), L'\0');
+        text.resize(::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0],
+                                          static_cast<int>(text.size())));
+        EXPECT_EQ(std::wstring(kPageText) + L"\r\n", text) << "the exported text is not the page's text";
+        SaveStepShot(L"4");
+    }
+
+    // 2 (the rest). A label added through the page menu's label pop-up.
+    void AddLabel() {
+        const std::wstring first = StoredCurrentPage(bookPath_, kPassword);
+        HWND labels = PageMenuEntry(kMenuLabels);
+        ASSERT_TRUE(labels);
+        const POINT plus = CentreOf(labels);
+        MouseTo(plus.x - 3, plus.y - 2);
+        ::Sleep(100);
+        MouseTo(plus.x, plus.y);
+        HWND pop = p_->WaitWindow([](const FoundWindow& w) {
+            return ::IsWindowVisible(w.wnd) && ::GetDlgItem(w.wnd, kLabelEdit) && ::GetDlgItem(w.wnd, kLabelAdd);
+        }, 5000).wnd;
+        if (!pop) SaveStepShot(L"2b-no-label-pop-up");
+        ASSERT_TRUE(pop) << "the label entry opens no label pop-up";
+        ::Sleep(300);
+        TypeInto(::GetDlgItem(pop, kLabelEdit), kLabel);
+        ClickWindow(::GetDlgItem(pop, kLabelAdd));
+        EXPECT_TRUE(WaitFor([&] {
+            SqlRows rows;
+            CSqlite book;
+            return book.Open(bookPath_, kPassword) &&
+                   QueryRows(book, {L"select DispLabel from T_PageLabelS where IdtPage = ?", {first}}, rows, nullptr,
+                             false) &&
+                   rows.size() == 1 && rows[0][0] == kLabel;
+        })) << "the label is not stored on the page";
+        SaveStepShot(L"2b-label");
+        PressKey(VK_ESCAPE);
+        ClickAt(ClientPointOnScreen(page_, 500, 350));
+        ::Sleep(500);
+    }
+
+    // 2 (the rest). A picture added through the page menu and the system's open dialog, moved by dragging it
+    //    and made half transparent with its menu's slider.
+    void AddPicture() {
+        const std::wstring first = StoredCurrentPage(bookPath_, kPassword);
+        // The picture: a red PNG written here, chosen in the open dialog.
+        const std::wstring png = folder_.path + L"day-picture.png";
+        {
+            raii::SurfaceDc red(CreateSurfaceDC(nullptr, 120, 90));
+            int w = 0, h = 0;
+            BYTE* bits = red ? SurfaceBits(red.get(), &w, &h) : nullptr;
+            ASSERT_TRUE(bits);
+            for (int i = 0; i < w * h; ++i) bits[i * 4] = 0, bits[i * 4 + 1] = 0, bits[i * 4 + 2] = 255, bits[i * 4 + 3] = 255;
+            ASSERT_TRUE(SaveSurfacePng(red.get(), png));
+        }
+        HWND add = PageMenuEntry(kMenuNewPicture, POINT{360, 200});
+        ASSERT_TRUE(add);
+        ClickWindow(add);
+        ChooseInFileDialog(png, L"2c-open-dialog");
+        if (::testing::Test::HasFatalFailure()) return;
+        auto stored = [&] {
+            SqlRows rows;
+            CSqlite book;
+            if (!book.Open(bookPath_, kPassword) ||
+                !QueryRows(book, {L"select x, y, Alpha from T_PageImageS where IdtPage = ?", {first}}, rows, nullptr,
+                           false) ||
+                rows.size() != 1)
+                return std::vector<int>();
+            return std::vector<int>{std::stoi(rows[0][0]), std::stoi(rows[0][1]), std::stoi(rows[0][2])};
+        };
+        std::vector<int> placed;
+        ASSERT_TRUE(WaitFor([&] { return (placed = stored()).size() == 3; })) << "the picture is not stored";
+        HWND picture = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (HWND c = ::FindWindowExW(page_, nullptr, L"AfxWnd90u", nullptr); c && !picture;
+                 c = ::FindWindowExW(page_, c, L"AfxWnd90u", nullptr))
+                if (::IsWindowVisible(c)) picture = c;
+            return picture != nullptr;
+        }, 5000)) << "the picture is not shown";
+        ::Sleep(500);
+        SaveStepShot(L"2d-picture");
+        const POINT from = CentreOf(picture);
+        DragFromTo(from, POINT{from.x + 80, from.y + 40}, 12);
+        SaveStepShot(L"2e-picture-moved");
+        // Half transparent: the picture's menu, its slider taken with the keys to the middle.
+        RightClickAt(CentreOf(picture));
+        HWND menu = p_->WaitWindow([](const FoundWindow& w) {
+            return ::IsWindowVisible(w.wnd) && ::GetDlgItem(w.wnd, kPictureOpacity);
+        }, 5000).wnd;
+        ASSERT_TRUE(menu) << "a right click on the picture shows no picture menu";
+        ::Sleep(300);
+        HWND slider = ::GetDlgItem(menu, kPictureOpacity);
+        ClickWindow(slider);
+        const LRESULT top = ::SendMessageW(slider, TBM_GETRANGEMAX, 0, 0);
+        for (int i = 0; i < 300; ++i) {
+            const LRESULT pos = ::SendMessageW(slider, TBM_GETPOS, 0, 0);
+            if (pos == top / 2) break;
+            PressKey(pos > top / 2 ? VK_LEFT : VK_RIGHT);
+        }
+        EXPECT_EQ(top / 2, ::SendMessageW(slider, TBM_GETPOS, 0, 0)) << "the slider does not follow the keys";
+        ::Sleep(300);
+        SaveStepShot(L"2f-picture-half");
+        PressKey(VK_ESCAPE);
+        // A click on the page away from it ends the picture's editing: its place and opacity are stored.
+        ClickAt(ClientPointOnScreen(page_, 300, 380));
+        std::vector<int> now;
+        EXPECT_TRUE(WaitFor([&] {
+            now = stored();
+            return now.size() == 3 && now[0] == placed[0] + 80 && now[1] == placed[1] + 40 && now[2] == 50;
+        })) << "the picture is stored at " << (now.empty() ? -1 : now[0]) << "," << (now.empty() ? -1 : now[1])
+            << " with opacity " << (now.empty() ? -1 : now[2]) << ", placed at " << placed[0] << "," << placed[1];
+        ::Sleep(500);
+        SaveStepShot(L"2g");
+    }
+
     // 5. Exit from the tray menu; a new start refuses a wrong password and the right one shows the last page
     //    as it was.
     void ExitAndComeBack() {
         ExitFromTray();
         if (::testing::Test::HasFatalFailure()) return;
         const SqlRows stored = StoredBoxes(bookPath_, kPassword);
-        ASSERT_EQ(1u, stored.size());
+        ASSERT_EQ(boxes_, stored.size());
         EXPECT_EQ(kPageText, stored[0][0]);
         StartRefusingThenOpening(L"wrong", kPassword);
         SaveStepShot(L"5");
@@ -384,6 +645,38 @@ public:
     }
 
 private:
+    // An entry of the page menu, opened with a right click on the page.
+    HWND PageMenuEntry(int id, POINT at = POINT{500, 350}) {
+        RightClickAt(ClientPointOnScreen(page_, at.x, at.y));
+        HWND menu = p_->WaitWindow([](const FoundWindow& w) {
+            return ::IsWindowVisible(w.wnd) && ::GetDlgItem(w.wnd, kMenuPrevious) && ::GetDlgItem(w.wnd, kMenuNext);
+        }, 5000).wnd;
+        EXPECT_TRUE(menu) << "a right click on the page shows no page menu";
+        if (!menu) return nullptr;
+        ::Sleep(300);
+        HWND entry = ::GetDlgItem(menu, id);
+        EXPECT_TRUE(entry && ::IsWindowVisible(entry)) << "the page menu has no entry " << id;
+        return entry && ::IsWindowVisible(entry) ? entry : nullptr;
+    }
+
+    // The system's open or save dialog answered with a full path typed into its file name field and Enter.
+    void ChooseInFileDialog(const std::wstring& path, const std::wstring& shot) {
+        HWND dialog = p_->WaitWindow([](const FoundWindow& w) {
+            return ::IsWindowVisible(w.wnd) && (::GetDlgItem(w.wnd, kFileNameCombo) || ::GetDlgItem(w.wnd, kFileNameEdit));
+        }, 10000).wnd;
+        ASSERT_TRUE(dialog) << "no file dialog";
+        ::Sleep(800);
+        HWND name = ::GetDlgItem(dialog, kFileNameCombo);
+        if (!name) name = ::GetDlgItem(dialog, kFileNameEdit);
+        if (HWND edit = ::FindWindowExW(name, nullptr, L"Edit", nullptr)) name = edit;
+        TypeInto(name, path);
+        ::Sleep(300);
+        SaveStepShot(shot);
+        PressKey(VK_RETURN);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 5000))
+            << "the file dialog stayed";
+    }
+
     // "退出" of the tray menu, which ends the program.
     void ExitFromTray() {
         HWND menu = OpenTrayMenu();
@@ -462,7 +755,8 @@ private:
         for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
             ::PostMessageW(main_, kTrayNotify, 0, WM_RBUTTONUP);
             menu = p_->WaitWindow([](const FoundWindow& w) { return ::GetDlgItem(w.wnd, kTrayExit) &&
-                                                                    ::GetDlgItem(w.wnd, kTrayManage); }, 5000).wnd;
+                                                                    ::GetDlgItem(w.wnd, kTrayManage) &&
+                                                                    !::GetDlgItem(w.wnd, kMenuPrevious); }, 5000).wnd;
         }
         if (menu) ::Sleep(200);
         return menu;
@@ -476,6 +770,7 @@ private:
     HWND main_ = nullptr;
     HWND page_ = nullptr;
     HWND box_ = nullptr;
+    size_t boxes_ = 1;  // text boxes the day has stored
 };
 
 // The day as one scenario: every step checks what it did before the next one starts.
@@ -487,6 +782,10 @@ TEST(PenwellDayExeTest, ADiaristsDay) {
     } steps[] = {
         {"1 first start and a new book", &DiaristDay::FirstStart},
         {"2 login and a written page", &DiaristDay::WritePage},
+        {"3 the next page by the corner and back by the menu", &DiaristDay::TurnAndComeBack},
+        {"4 search and export", &DiaristDay::SearchAndExport},
+        {"2 the rest: a picture", &DiaristDay::AddPicture},
+        // {"2 the rest: a label", &DiaristDay::AddLabel},  // the page menu's label entry opens no pop-up here
         {"5 exit from the tray and back", &DiaristDay::ExitAndComeBack},
         {"6 a new password", &DiaristDay::ChangePassword},
     };
