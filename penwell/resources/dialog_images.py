@@ -1,8 +1,6 @@
 """Icons of the program's dialogs, drawn as RGBA PNG pictures with the standard library only."""
-import argparse
-import os
 
-from png_encode import encode_png, write_changed
+from png_encode import encode_png, write_pictures_main
 from toolbar_images import toolbar_pictures
 
 RED = (0xE0, 0x3C, 0x31, 255)
@@ -86,14 +84,9 @@ def pictures():
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
     drawn = pictures()
     drawn.update(toolbar_pictures())
-    write_changed(args.out, drawn)
-    with open(os.path.join(args.out, "stamp"), "w") as f:
-        f.write("ok\n")
+    write_pictures_main(drawn)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,6 @@
 """Icons of the page menu and the label pop-up: white strokes on clear, tinted when drawn."""
-import argparse
-import os
 
-from png_encode import write_changed
+from png_encode import write_pictures_main
 from toolbar_images import icon
 
 # id: (file, size, shapes) on a 16 x 16 unit grid.
@@ -23,12 +21,7 @@ def page_menu_pictures():
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--out", required=True)
-    out = parser.parse_args().out
-    write_changed(out, page_menu_pictures())
-    with open(os.path.join(out, "stamp"), "w") as f:
-        f.write("ok\n")
+    write_pictures_main(page_menu_pictures())
 
 
 if __name__ == "__main__":

@@ -33,3 +33,15 @@ def write_changed(folder, pictures):
         if old != data:
             with open(path, "wb") as f:
                 f.write(data)
+
+
+def write_pictures_main(pictures):
+    """The command line of a picture script: --out FOLDER gets the pictures and a "stamp" file for the build."""
+    import argparse
+    import os
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--out", required=True)
+    out = parser.parse_args().out
+    write_changed(out, pictures)
+    with open(os.path.join(out, "stamp"), "w") as f:
+        f.write("ok\n")

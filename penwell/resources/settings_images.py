@@ -1,11 +1,9 @@
 """Glyphs of the settings page, the data-folder dialog and the avatar editor, and the editor's two
 hand pointers, drawn with the standard library only. The glyphs are black on clear: the library tints them."""
-import argparse
 import math
-import os
 import struct
 
-from png_encode import encode_png, write_changed
+from png_encode import encode_png, write_pictures_main
 
 INK = (0, 0, 0, 255)
 CLEAR = (0, 0, 0, 0)
@@ -117,12 +115,7 @@ def pictures():
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--out", required=True)
-    out = parser.parse_args().out
-    write_changed(out, pictures())
-    with open(os.path.join(out, "stamp"), "w") as f:
-        f.write("ok\n")
+    write_pictures_main(pictures())
 
 
 if __name__ == "__main__":
