@@ -27,11 +27,6 @@ bool IsDeviceName(const std::wstring& name) {
 
 }  // namespace
 
-bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
-}
-
 bool IsBlankChar(wchar_t c) { return c != L'\0' && std::wstring(kBlanks).find(c) != std::wstring::npos; }
 
 std::wstring TrimBlanks(const std::wstring& text) {

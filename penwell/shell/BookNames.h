@@ -2,10 +2,10 @@
 #pragma once
 #include <string>
 
+#include "TextUtils.h"  // SameTextIgnoringCase, used with the names
+
 // The white space that the login's trim removes from both ends of a password, and the book dialogs from names.
 bool IsBlankChar(wchar_t c);
-// Equal texts, letter case ignored (the file system's view of book names and paths).
-bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b);
 std::wstring TrimBlanks(const std::wstring& text);
 
 constexpr size_t kMaxPasswordLength = 32;

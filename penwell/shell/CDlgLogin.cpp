@@ -36,15 +36,6 @@ std::wstring WindowText(HWND wnd) {
 }
 
 // Writes the bytes of a PNG resource to a file; false when the resource or the file fails.
-bool SaveResourcePng(HINSTANCE module, UINT id, const std::wstring& path) {
-    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
-    HGLOBAL data = found ? ::LoadResource(module, found) : nullptr;
-    const void* bytes = data ? ::LockResource(data) : nullptr;
-    const DWORD size = found ? ::SizeofResource(module, found) : 0;
-    if (!bytes || size == 0) return false;
-    return WriteWholeFile(path, bytes, size);
-}
-
 }  // namespace
 
 CDlgLogin::CDlgLogin(HWND owner, HINSTANCE module)
@@ -110,7 +101,7 @@ void CDlgLogin::LoadAvatar() {
         TCtrlImageClipCC_F(button, avatarPath_.c_str(), g_AppColor, 1);
         return;
     }
-    if (SaveResourcePng(module_, 178, avatarPath_)) {
+    if (WriteResourceFile(module_, 178, L"PNG", avatarPath_)) {
         TCtrlImageClipCC_F(button, avatarPath_.c_str(), g_AppColor, 1);
         return;
     }

@@ -7,6 +7,7 @@
 #include "FileIo.h"
 #include "Log.h"
 #include "SecretText.h"
+#include "TextUtils.h"
 
 CSqlite g_UserDataDb;
 CSqlite g_SysDataDb;
@@ -43,11 +44,6 @@ bool BookIsWhole(CSqlite& book) {
     return QueryValue(book, {L"PRAGMA quick_check", {}}, check, nullptr, false) && check == L"ok";
 }
 
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
-}
-
 }  // namespace
 
 CSqlite& GetUserDataDb() {
@@ -77,7 +73,7 @@ CSqlite& GetSysDataDb() {
 CSqlite& OpenDiaryDb(const std::wstring& path, const std::wstring& password) {
     if (path.empty()) return g_DiaryDb;
     const bool newPassword = !password.empty() && password != g_DiaryDbPassword;
-    if (g_DiaryDb.IsOpen() && SamePath(path, g_DiaryDb.GetPath()) && !newPassword) return g_DiaryDb;
+    if (g_DiaryDb.IsOpen() && SameTextIgnoringCase(path, g_DiaryDb.GetPath()) && !newPassword) return g_DiaryDb;
     if (g_DiaryDb.IsOpen()) g_DiaryDb.Close();
     std::wstring key = password.empty() ? g_DiaryDbPassword : password;
     g_DiaryDbDamaged = false;
@@ -91,7 +87,7 @@ CSqlite& OpenDiaryDb(const std::wstring& path, const std::wstring& password) {
             Wipe(g_DiaryDbPassword);
             g_DiaryDbPassword = key;
         }
-    } else if (corrupt || FileSize(path) <= 0 || FileSize(path) % kBookPageSize != 0) {
+    } else if (const long long size = FileSize(path); corrupt || size <= 0 || size % kBookPageSize != 0) {
         // No password reads a file that is not a whole number of pages: it is damaged, not locked.
         g_Log.Write(TLog::Error, L"book file is damaged: %s", path.c_str());
         g_DiaryDbDamaged = true;

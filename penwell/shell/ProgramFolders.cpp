@@ -1,6 +1,8 @@
 // Temporary files of the program folder and data folder checks.
 #include "ProgramFolders.h"
 
+#include "TextUtils.h"
+
 #include <windows.h>
 
 #include "VantleApi.h"
@@ -20,11 +22,6 @@ std::wstring NormalFolder(const std::wstring& folder) {
         if (c == L'/') c = L'\\';
     while (full.size() > 3 && full.back() == L'\\') full.pop_back();
     return full;
-}
-
-bool SameText(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -52,10 +49,10 @@ DataFolderCheck CheckDataFolder(const std::wstring& folder, const std::wstring& 
         return DataFolderCheck::Missing;
     const std::wstring data = NormalFolder(folder);
     const std::wstring program = NormalFolder(programFolder);
-    if (SameText(data, program)) return DataFolderCheck::ProgramFolder;
+    if (SameTextIgnoringCase(data, program)) return DataFolderCheck::ProgramFolder;
     const std::wstring temp = NormalFolder(programFolder + kTempFolderName);
-    if (SameText(data, temp)) return DataFolderCheck::InsideTemp;
-    if (data.size() > temp.size() && data[temp.size()] == L'\\' && SameText(data.substr(0, temp.size()), temp))
+    if (SameTextIgnoringCase(data, temp)) return DataFolderCheck::InsideTemp;
+    if (data.size() > temp.size() && data[temp.size()] == L'\\' && SameTextIgnoringCase(data.substr(0, temp.size()), temp))
         return DataFolderCheck::InsideTemp;
     return DataFolderCheck::Usable;
 }

@@ -3,6 +3,11 @@
 #include <cwchar>
 #include <vector>
 
+bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
 std::wstring FormatDouble(const wchar_t* format, double value) {
     if (!format) return std::wstring();
     std::vector<wchar_t> buffer(64);

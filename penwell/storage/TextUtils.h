@@ -6,6 +6,9 @@
 
 #include "NumberText.h"
 // The number formatted with a printf-style format such as "%0.2f".
+// Equal texts, letter case ignored as the file system compares names and paths.
+bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b);
+
 std::wstring FormatDouble(const wchar_t* format, double value);
 
 // "%Y-%m-%d %H:%M:%S" and "%Y-%m-%d" of a local time, and of the local time now.
