@@ -216,6 +216,12 @@ LRESULT CDlgMsgBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 EndModal(id);
                 return 0;
             }
+            // Enter with no button focused (the focus in another program) arrives as IDOK:
+            // a question box takes it as its safe answer, never as "是".
+            if (id == IDOK && (flags_ & 0x0F) != kMsgBoxOk) {
+                EndModal(IDNO);
+                return 0;
+            }
             break;
         }
         case WM_DESTROY:

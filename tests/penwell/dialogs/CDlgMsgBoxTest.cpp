@@ -200,16 +200,20 @@ TEST_F(MsgBoxTest, AnRtfFileIsTheBodyOnlyWhenMeasuredAsRtf) {
 }
 
 TEST_F(MsgBoxTest, EnterNeverAnswersYes) {
-    MsgBoxSpy spy(0, [&](CDlgMsgBox& box) {
-        HWND focus = ::GetFocus();
-        EXPECT_NE(::GetDlgItem(box.Handle(), IDYES), focus);
-        ::PostMessageW(focus ? focus : box.Handle(), WM_KEYDOWN, VK_RETURN, 0);
-        ::PostMessageW(focus ? focus : box.Handle(), WM_KEYUP, VK_RETURN, 0xC0000001);
-    });
-    spy.hold = 1;
-    int result = ShowDialogMsgBox(L"是否下载？", L"", nullptr, 0x24, false);
-    EXPECT_NE(kMsgBoxResultYes, result);
-    EXPECT_EQ(kMsgBoxResultNo, result);
+    // Enter reaches the box either on its focused button or, when the focus is in
+    // another program, on the box itself.
+    for (bool onTheBox : {false, true}) {
+        MsgBoxSpy spy(0, [&](CDlgMsgBox& box) {
+            HWND focus = ::GetFocus();
+            EXPECT_NE(::GetDlgItem(box.Handle(), IDYES), focus);
+            HWND target = (onTheBox || !focus) ? box.Handle() : focus;
+            ::PostMessageW(target, WM_KEYDOWN, VK_RETURN, 0);
+            ::PostMessageW(target, WM_KEYUP, VK_RETURN, 0xC0000001);
+        });
+        spy.hold = 1;
+        int result = ShowDialogMsgBox(L"是否下载？", L"", nullptr, 0x24, false);
+        EXPECT_EQ(kMsgBoxResultNo, result) << (onTheBox ? "on the box" : "on the focused button");
+    }
 }
 
 TEST_F(MsgBoxTest, AnOwnerThatIsGoneCountsAsNone) {
