@@ -163,9 +163,11 @@ void CDlgDiaryMenu::LayoutLabels() {
     PlaceLabelViewBelow(self, labels_, kLabelHeading);
     const RECT heading = ChildRect(self, kLabelHeading);
     if (HWND button = ::GetDlgItem(self, kLabelManager)) {
+        // The button sits on the heading's line, inside the heading's rectangle: it goes above the heading,
+        // which would otherwise take the pointer's hover and clicks meant for it.
         const RECT b = ChildRect(self, kLabelManager);
-        ::SetWindowPos(button, nullptr, heading.right - 1 - (b.right - b.left), heading.bottom + 1 - (b.bottom - b.top),
-                       0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(button, HWND_TOP, heading.right - 1 - (b.right - b.left), heading.bottom + 1 - (b.bottom - b.top),
+                       0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     }
 }
 

@@ -785,7 +785,7 @@ TEST(PenwellDayExeTest, ADiaristsDay) {
         {"3 the next page by the corner and back by the menu", &DiaristDay::TurnAndComeBack},
         {"4 search and export", &DiaristDay::SearchAndExport},
         {"2 the rest: a picture", &DiaristDay::AddPicture},
-        // {"2 the rest: a label", &DiaristDay::AddLabel},  // the page menu's label entry opens no pop-up here
+        {"2 the rest: a label", &DiaristDay::AddLabel},
         {"5 exit from the tray and back", &DiaristDay::ExitAndComeBack},
         {"6 a new password", &DiaristDay::ChangePassword},
     };
