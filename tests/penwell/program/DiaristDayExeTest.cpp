@@ -704,6 +704,15 @@ private:
         const DWORD pixel = PixelAt(shot.get(), 0, 0);
         ExpectHalfRed(static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8), static_cast<BYTE>(pixel),
                       "on the screen");
+        // Every shadow shown lies under a shown window of its own: none is left of a hidden one.
+        for (HWND shadow : p_->TopWindows(L"ShadowWnd")) {
+            if (!::IsWindowVisible(shadow)) continue;
+            HWND above = ::GetWindow(shadow, GW_HWNDPREV);
+            RECT s = {};
+            ::GetWindowRect(shadow, &s);
+            EXPECT_TRUE(above && ::IsWindowVisible(above))
+                << "a shadow without its window at " << s.left << "," << s.top << "-" << s.right << "," << s.bottom;
+        }
         if (labelled_) {
             EXPECT_EQ(std::vector<std::wstring>{kLabel}, StoredLabels(StoredCurrentPage(bookPath_, kPassword)))
                 << "the page lost its label";
