@@ -279,6 +279,29 @@ HWND ShownPicture(HWND page) {
     return nullptr;
 }
 
+// The rectangles of the shown top-level windows of the program that owns `wnd`, shadows left out.
+std::vector<RECT> ShownTopWindows(HWND wnd) {
+    struct Search {
+        DWORD pid;
+        std::vector<RECT> found;
+    } search{0, {}};
+    ::GetWindowThreadProcessId(wnd, &search.pid);
+    ::EnumWindows(
+        [](HWND w, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(w, &pid);
+            wchar_t cls[32] = {};
+            ::GetClassNameW(w, cls, 32);
+            RECT r = {};
+            if (pid == s->pid && ::IsWindowVisible(w) && std::wstring(cls) != L"ShadowWnd" && ::GetWindowRect(w, &r))
+                s->found.push_back(r);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // Where a child window lies in its parent's client area.
 POINT ClientPlaceOf(HWND child, HWND parent) {
     RECT r = {};
@@ -704,14 +727,19 @@ private:
         const DWORD pixel = PixelAt(shot.get(), 0, 0);
         ExpectHalfRed(static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8), static_cast<BYTE>(pixel),
                       "on the screen");
-        // Every shadow shown lies under a shown window of its own: none is left of a hidden one.
+        // Every shadow shown lies evenly around a shown window: none is left of a hidden one.
+        const std::vector<RECT> shown = ShownTopWindows(page_);
         for (HWND shadow : p_->TopWindows(L"ShadowWnd")) {
             if (!::IsWindowVisible(shadow)) continue;
-            HWND above = ::GetWindow(shadow, GW_HWNDPREV);
             RECT s = {};
             ::GetWindowRect(shadow, &s);
-            EXPECT_TRUE(above && ::IsWindowVisible(above))
-                << "a shadow without its window at " << s.left << "," << s.top << "-" << s.right << "," << s.bottom;
+            bool around = false;
+            for (const RECT& w : shown) {
+                const LONG m = w.left - s.left;
+                around = around || (m > 0 && w.top - s.top == m && s.right - w.right == m && s.bottom - w.bottom == m);
+            }
+            EXPECT_TRUE(around) << "a shadow without its window at " << s.left << "," << s.top << "-" << s.right << ","
+                                << s.bottom;
         }
         if (labelled_) {
             EXPECT_EQ(std::vector<std::wstring>{kLabel}, StoredLabels(StoredCurrentPage(bookPath_, kPassword)))
