@@ -173,6 +173,11 @@ LRESULT CWndMain::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             ::ValidateRect(Handle(), nullptr);
             return 0;
         }
+        case WM_GETMINMAXINFO:
+            // A captioned window is kept at least the system's tracking size, which would bring the window
+            // on screen at the top-left corner: it keeps its one pixel off screen.
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{1, 1};
+            return 0;
         default:
             if (taskbarCreated_ && msg == taskbarCreated_) {
                 AddTrayIcon();  // the shell restarted

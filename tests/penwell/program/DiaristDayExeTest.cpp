@@ -9,10 +9,12 @@
 
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ConfFile.h"
+#include "GdiplusUtils.h"
 #include "PenwellProcess.h"
 #include "ScreenPicture.h"
 #include "SqlFunctions.h"
@@ -49,10 +51,13 @@ const int kDataFolderEdit = 1014, kDataFolderChoose = 1001;
 const wchar_t kSecondPageText[] = L"第二页 Page two";
 const int kMenuPrevious = 1000, kMenuNext = 1001;
 // The page menu's search and export entries, the export sub-menu's text entry, the search dialog's text.
-const int kMenuSearch = 251, kMenuExport = 1009, kExportText = 241, kSearchText = 1038;
+const int kMenuSearch = 251, kMenuExport = 1009, kSearchText = 1038;
+const int kExportText = 241, kExportPicture = 242, kExportDocument = 243;
 // The page menu's label pop-up and picture entries; the pop-up's text and add button; the picture menu's slider.
 const int kMenuLabels = 1028, kMenuNewPicture = 1007, kLabelEdit = 1027, kLabelAdd = 1000, kPictureOpacity = 217;
 const wchar_t kLabel[] = L"晴天";
+// The exported picture lays the page inside a shadow this wide.
+const int kExportMargin = 14;
 // The file name field of the system's file dialogs (a combo box, or an edit in the older layout).
 const int kFileNameCombo = 1148, kFileNameEdit = 1152;
 
@@ -266,6 +271,53 @@ HWND ShownBox(HWND page) {
     return nullptr;
 }
 
+// The page window's visible picture, or null.
+HWND ShownPicture(HWND page) {
+    for (HWND c = ::FindWindowExW(page, nullptr, L"AfxWnd90u", nullptr); c;
+         c = ::FindWindowExW(page, c, L"AfxWnd90u", nullptr))
+        if (::IsWindowVisible(c)) return c;
+    return nullptr;
+}
+
+// The rectangles of the shown top-level windows of the program that owns `wnd`, shadows left out.
+std::vector<RECT> ShownTopWindows(HWND wnd) {
+    struct Search {
+        DWORD pid;
+        std::vector<RECT> found;
+    } search{0, {}};
+    ::GetWindowThreadProcessId(wnd, &search.pid);
+    ::EnumWindows(
+        [](HWND w, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(w, &pid);
+            wchar_t cls[32] = {};
+            ::GetClassNameW(w, cls, 32);
+            RECT r = {};
+            if (pid == s->pid && ::IsWindowVisible(w) && std::wstring(cls) != L"ShadowWnd" && ::GetWindowRect(w, &r))
+                s->found.push_back(r);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Where a child window lies in its parent's client area.
+POINT ClientPlaceOf(HWND child, HWND parent) {
+    RECT r = {};
+    ::GetWindowRect(child, &r);
+    POINT at = {r.left, r.top};
+    ::ScreenToClient(parent, &at);
+    return at;
+}
+
+// The red day picture at half opacity over a light template: red well above green and blue, which are not gone.
+void ExpectHalfRed(BYTE r, BYTE g, BYTE b, const char* where) {
+    EXPECT_GT(r, g + 60) << "no red picture " << where << ": " << int(r) << "," << int(g) << "," << int(b);
+    EXPECT_GT(r, b + 60) << where;
+    EXPECT_GT(g, 40) << "the picture is not half transparent " << where;
+}
+
 bool OpensWith(const std::wstring& bookPath, const std::wstring& password) {
     CSqlite book;
     SqlRows rows;
@@ -450,32 +502,24 @@ public:
         ::PostMessageW(search, WM_CLOSE, 0, 0);
         ::Sleep(500);
         SaveStepShot(L"4b-search-opened");
-        // The export as text.
-        const std::wstring out = folder_.path + L"day-export.txt";
-        HWND exportEntry = PageMenuEntry(kMenuExport);
-        ASSERT_TRUE(exportEntry);
-        MouseTo(CentreOf(exportEntry).x, CentreOf(exportEntry).y);
-        HWND sub = p_->WaitWindow([](const FoundWindow& w) {
-            return ::IsWindowVisible(w.wnd) && ::GetDlgItem(w.wnd, kExportText);
-        }, 5000).wnd;
-        ASSERT_TRUE(sub) << "the export entry opens no sub-menu";
-        ::Sleep(300);
-        ClickWindow(::GetDlgItem(sub, kExportText));
-        ChooseInFileDialog(out, L"4c-save-dialog");
+        // The export as text: the page's text, a line for its box.
+        const std::string text = ExportThrough(kExportText, folder_.path + L"day-export.txt", L"4c-save-text");
         if (::testing::Test::HasFatalFailure()) return;
-        ASSERT_TRUE(WaitFor([&] { return ::GetFileAttributesW(out.c_str()) != INVALID_FILE_ATTRIBUTES; }))
-            << "no exported file";
-        ::Sleep(500);
-        std::string bytes;
-        if (FILE* f = _wfopen(out.c_str(), L"rb")) {
-            char buf[4096];
-            for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
-            fclose(f);
-        }
-        std::wstring text(bytes.size(), L'\0');
-        text.resize(::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0],
-                                          static_cast<int>(text.size())));
-        EXPECT_EQ(std::wstring(kPageText) + L"\r\n", text) << "the exported text is not the page's text";
+        std::wstring wide(text.size(), L'\0');
+        wide.resize(::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                                          static_cast<int>(wide.size())));
+        EXPECT_EQ(std::wstring(kPageText) + L"\r\n", wide) << "the exported text is not the page's text";
+        // As an RTF document: the box's text with its bold and red word.
+        const std::string doc = ExportThrough(kExportDocument, folder_.path + L"day-export.doc", L"4d-save-document");
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_EQ(0u, doc.find("{\\rtf")) << "the exported document is no RTF";
+        EXPECT_NE(std::string::npos, doc.find("Sunny")) << doc;
+        EXPECT_TRUE(RtfHasBoldAndRed(doc, kColourThroughToolBar)) << "the exported document lost the formats";
+        // As a picture: the page on its template, the half-transparent red picture where it lies on the page.
+        const std::wstring png = folder_.path + L"day-export.png";
+        ExportThrough(kExportPicture, png, L"4e-save-picture");
+        if (::testing::Test::HasFatalFailure()) return;
+        ExpectPictureInExport(png);
         SaveStepShot(L"4");
     }
 
@@ -496,14 +540,9 @@ public:
         ::Sleep(300);
         TypeInto(::GetDlgItem(pop, kLabelEdit), kLabel);
         ClickWindow(::GetDlgItem(pop, kLabelAdd));
-        EXPECT_TRUE(WaitFor([&] {
-            SqlRows rows;
-            CSqlite book;
-            return book.Open(bookPath_, kPassword) &&
-                   QueryRows(book, {L"select DispLabel from T_PageLabelS where IdtPage = ?", {first}}, rows, nullptr,
-                             false) &&
-                   rows.size() == 1 && rows[0][0] == kLabel;
-        })) << "the label is not stored on the page";
+        EXPECT_TRUE(WaitFor([&] { return StoredLabels(first) == std::vector<std::wstring>{kLabel}; }))
+            << "the label is not stored on the page";
+        labelled_ = true;
         SaveStepShot(L"2b-label");
         PressKey(VK_ESCAPE);
         ClickAt(ClientPointOnScreen(page_, 500, 350));
@@ -529,25 +568,12 @@ public:
         ClickWindow(add);
         ChooseInFileDialog(png, L"2c-open-dialog");
         if (::testing::Test::HasFatalFailure()) return;
-        auto stored = [&] {
-            SqlRows rows;
-            CSqlite book;
-            if (!book.Open(bookPath_, kPassword) ||
-                !QueryRows(book, {L"select x, y, Alpha from T_PageImageS where IdtPage = ?", {first}}, rows, nullptr,
-                           false) ||
-                rows.size() != 1)
-                return std::vector<int>();
-            return std::vector<int>{std::stoi(rows[0][0]), std::stoi(rows[0][1]), std::stoi(rows[0][2])};
-        };
+        auto stored = [&] { return StoredPicture(first); };
         std::vector<int> placed;
         ASSERT_TRUE(WaitFor([&] { return (placed = stored()).size() == 3; })) << "the picture is not stored";
         HWND picture = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            for (HWND c = ::FindWindowExW(page_, nullptr, L"AfxWnd90u", nullptr); c && !picture;
-                 c = ::FindWindowExW(page_, c, L"AfxWnd90u", nullptr))
-                if (::IsWindowVisible(c)) picture = c;
-            return picture != nullptr;
-        }, 5000)) << "the picture is not shown";
+        ASSERT_TRUE(WaitFor([&] { return (picture = ShownPicture(page_)) != nullptr; }, 5000))
+            << "the picture is not shown";
         ::Sleep(500);
         SaveStepShot(L"2d-picture");
         const POINT from = CentreOf(picture);
@@ -581,6 +607,8 @@ public:
         })) << "the picture is stored at " << (now.empty() ? -1 : now[0]) << "," << (now.empty() ? -1 : now[1])
             << " with opacity " << (now.empty() ? -1 : now[2]) << ", placed at " << placed[0] << "," << placed[1];
         ::Sleep(500);
+        picture_ = now;
+        picturePlace_ = ClientPlaceOf(picture, page_);
         SaveStepShot(L"2g");
     }
 
@@ -593,6 +621,8 @@ public:
         ASSERT_EQ(boxes_, stored.size());
         EXPECT_EQ(kPageText, stored[0][0]);
         StartRefusingThenOpening(L"wrong", kPassword);
+        if (::testing::Test::HasFatalFailure()) return;
+        ExpectPictureAndLabelAsLeft();
         SaveStepShot(L"5");
     }
 
@@ -657,6 +687,111 @@ private:
         HWND entry = ::GetDlgItem(menu, id);
         EXPECT_TRUE(entry && ::IsWindowVisible(entry)) << "the page menu has no entry " << id;
         return entry && ::IsWindowVisible(entry) ? entry : nullptr;
+    }
+
+    // The page's one stored picture as x, y and opacity; empty unless there is exactly one.
+    std::vector<int> StoredPicture(const std::wstring& page) {
+        SqlRows rows;
+        CSqlite book;
+        if (!book.Open(bookPath_, kPassword) ||
+            !QueryRows(book, {L"select x, y, Alpha from T_PageImageS where IdtPage = ?", {page}}, rows, nullptr, false) ||
+            rows.size() != 1)
+            return {};
+        return {std::stoi(rows[0][0]), std::stoi(rows[0][1]), std::stoi(rows[0][2])};
+    }
+
+    // The labels stored on the page.
+    std::vector<std::wstring> StoredLabels(const std::wstring& page) {
+        SqlRows rows;
+        CSqlite book;
+        std::vector<std::wstring> labels;
+        if (book.Open(bookPath_, kPassword) &&
+            QueryRows(book, {L"select DispLabel from T_PageLabelS where IdtPage = ?", {page}}, rows, nullptr, false))
+            for (const SqlRow& row : rows) labels.push_back(row[0]);
+        return labels;
+    }
+
+    // After a new start the page shows its picture where it was left, still half transparent on the screen,
+    // with its stored place and opacity, and the page keeps its label.
+    void ExpectPictureAndLabelAsLeft() {
+        HWND picture = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (picture = ShownPicture(page_)) != nullptr; }, 5000))
+            << "the picture is not shown again";
+        EXPECT_EQ(picturePlace_.x, ClientPlaceOf(picture, page_).x) << "the picture is not where it was left";
+        EXPECT_EQ(picturePlace_.y, ClientPlaceOf(picture, page_).y);
+        EXPECT_EQ(picture_, StoredPicture(StoredCurrentPage(bookPath_, kPassword)));
+        ::Sleep(500);
+        const POINT centre = CentreOf(picture);
+        raii::SurfaceDc shot = CaptureScreen(RECT{centre.x, centre.y, centre.x + 1, centre.y + 1});
+        ASSERT_TRUE(shot);
+        const DWORD pixel = PixelAt(shot.get(), 0, 0);
+        ExpectHalfRed(static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8), static_cast<BYTE>(pixel),
+                      "on the screen");
+        // Every shadow shown lies evenly around a shown window: none is left of a hidden one.
+        const std::vector<RECT> shown = ShownTopWindows(page_);
+        for (HWND shadow : p_->TopWindows(L"ShadowWnd")) {
+            if (!::IsWindowVisible(shadow)) continue;
+            RECT s = {};
+            ::GetWindowRect(shadow, &s);
+            bool around = false;
+            for (const RECT& w : shown) {
+                const LONG m = w.left - s.left;
+                around = around || (m > 0 && w.top - s.top == m && s.right - w.right == m && s.bottom - w.bottom == m);
+            }
+            EXPECT_TRUE(around) << "a shadow without its window at " << s.left << "," << s.top << "-" << s.right << ","
+                                << s.bottom;
+        }
+        if (labelled_) {
+            EXPECT_EQ(std::vector<std::wstring>{kLabel}, StoredLabels(StoredCurrentPage(bookPath_, kPassword)))
+                << "the page lost its label";
+        }
+    }
+
+    // The page exported through the page menu's export sub-menu and the system's save dialog: the file's bytes.
+    std::string ExportThrough(int entry, const std::wstring& out, const std::wstring& shot) {
+        HWND exportEntry = PageMenuEntry(kMenuExport);
+        EXPECT_TRUE(exportEntry);
+        if (!exportEntry) return "";
+        MouseTo(CentreOf(exportEntry).x, CentreOf(exportEntry).y);
+        HWND sub = p_->WaitWindow([](const FoundWindow& w) {
+            return ::IsWindowVisible(w.wnd) && ::GetDlgItem(w.wnd, kExportText);
+        }, 5000).wnd;
+        EXPECT_TRUE(sub) << "the export entry opens no sub-menu";
+        if (!sub) return "";
+        ::Sleep(300);
+        ClickWindow(::GetDlgItem(sub, entry));
+        ChooseInFileDialog(out, shot);
+        if (::testing::Test::HasFatalFailure()) return "";
+        EXPECT_TRUE(WaitFor([&] { return ::GetFileAttributesW(out.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+            << "no exported file for entry " << entry;
+        ::Sleep(500);
+        std::string bytes;
+        if (FILE* f = _wfopen(out.c_str(), L"rb")) {
+            char buf[4096];
+            for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+            fclose(f);
+        }
+        return bytes;
+    }
+
+    // The exported picture shows the page's picture where the page window shows it (the export lays the page
+    // inside a shadow as wide as its margin): red, mixed half with the template beneath.
+    void ExpectPictureInExport(const std::wstring& png) {
+        HWND picture = ShownPicture(page_);
+        ASSERT_TRUE(picture) << "the page shows no picture";
+        RECT r = {};
+        ::GetWindowRect(picture, &r);
+        POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ::ScreenToClient(page_, &centre);
+        ASSERT_TRUE(EnsureGdiplus());
+        std::unique_ptr<Gdiplus::Bitmap> loaded(Gdiplus::Bitmap::FromFile(png.c_str()));
+        ASSERT_TRUE(loaded && loaded->GetLastStatus() == Gdiplus::Ok) << "the exported picture cannot be read";
+        RECT client = {};
+        ::GetClientRect(page_, &client);
+        EXPECT_GE(loaded->GetWidth(), static_cast<UINT>(client.right / 2)) << "the exported picture is too small";
+        Gdiplus::Color c;
+        loaded->GetPixel(centre.x + kExportMargin, centre.y + kExportMargin, &c);
+        ExpectHalfRed(c.GetR(), c.GetG(), c.GetB(), "in the exported picture");
     }
 
     // The system's open or save dialog answered with a full path typed into its file name field and Enter.
@@ -762,6 +897,9 @@ private:
         return menu;
     }
 
+    std::vector<int> picture_;  // the picture's stored x, y and opacity
+    POINT picturePlace_ = {};   // and where the page window shows it
+    bool labelled_ = false;
     ProgramCopy copy_;
     DesktopFolder folder_;
     std::wstring bookPath_;
@@ -782,10 +920,10 @@ TEST(PenwellDayExeTest, ADiaristsDay) {
     } steps[] = {
         {"1 first start and a new book", &DiaristDay::FirstStart},
         {"2 login and a written page", &DiaristDay::WritePage},
+        {"2 a picture", &DiaristDay::AddPicture},
+        {"2 a label", &DiaristDay::AddLabel},
         {"3 the next page by the corner and back by the menu", &DiaristDay::TurnAndComeBack},
         {"4 search and export", &DiaristDay::SearchAndExport},
-        {"2 the rest: a picture", &DiaristDay::AddPicture},
-        {"2 the rest: a label", &DiaristDay::AddLabel},
         {"5 exit from the tray and back", &DiaristDay::ExitAndComeBack},
         {"6 a new password", &DiaristDay::ChangePassword},
     };

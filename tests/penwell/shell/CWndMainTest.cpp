@@ -150,6 +150,10 @@ TEST_F(MainWindowTest, TheTrayRecordIsTheSystemsFullRecordAndComesBack) {
     ::GetWindowTextW(main, title, 32);
     EXPECT_STREQ(L"WndPenwell", cls);
     EXPECT_STREQ(L"Orvane", title);
+    RECT place = {};
+    ::GetWindowRect(main, &place);
+    EXPECT_EQ((std::vector<LONG>{-1, -1, 0, 0}), (std::vector<LONG>{place.left, place.top, place.right, place.bottom}))
+        << "the main window is not one pixel off screen";
     EXPECT_FALSE(main_->CheckRunning());
     ASSERT_EQ(1u, g_tray.size());
     const NOTIFYICONDATAW& r = g_tray[0].record;

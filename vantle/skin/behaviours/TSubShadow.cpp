@@ -64,7 +64,9 @@ BOOL TSubShadow::OnAttach() {
     shadowWnd = ::CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
                                   kShadowClass, kShadowClass, WS_POPUP, w.left, w.top, w.right - w.left,
                                   w.bottom - w.top, nullptr, nullptr, nullptr, nullptr);
-    PlaceBelow(SWP_NOREDRAW | SWP_SHOWWINDOW);
+    // A window attached while hidden (a tool bar made ahead of its first showing) gets its shadow shown
+    // with it, not before: a shadow of nothing would lie over the windows beneath.
+    PlaceBelow(SWP_NOREDRAW | (::IsWindowVisible(hwnd) ? SWP_SHOWWINDOW : 0));
     ShadowMap()[hwnd] = this;
     ::GetWindowRect(hwnd, &windowRect);
     return shadowWnd != nullptr;
@@ -199,8 +201,17 @@ void TSubShadow::PostDispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* r
         break;
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
-        if (enabled && shadowWnd && (::IsWindowVisible(shadowWnd) || (pos && (pos->flags & SWP_SHOWWINDOW))))
+        if (pos && (pos->flags & SWP_HIDEWINDOW)) {
+            // Hidden through SetWindowPos, which sends no WM_SHOWWINDOW: the shadow goes with it.
+            if (shadowWnd) ::ShowWindow(shadowWnd, SW_HIDE);
+        } else if (enabled && shadowWnd && pos && (pos->flags & SWP_SHOWWINDOW)) {
+            // Shown through SetWindowPos: the picture is put where the window is now, as on WM_SHOWWINDOW.
+            if (!shadowDC_) Build();
+            Present();
             PlaceBelow(SWP_NOREDRAW | SWP_SHOWWINDOW);
+        } else if (enabled && shadowWnd && ::IsWindowVisible(shadowWnd)) {
+            PlaceBelow(SWP_NOREDRAW | SWP_SHOWWINDOW);
+        }
         break;
     }
     case WM_MOVING:

@@ -126,6 +126,26 @@ TEST(Shadow, FollowsMovesSizesHidingAndShowing) {
     EXPECT_FALSE(::IsWindow(sw));
 }
 
+// A window made hidden ahead of its first showing (a tool bar), moved while hidden, and hidden again through
+// SetWindowPos: its shadow is shown only while it is.
+TEST(Shadow, AHiddenWindowsShadowIsNeverShown) {
+    raii::Window wnd(Make(nullptr, {100, 100, 300, 250}, 0xFF3366CC, 0, 0, 0));
+    TSubWndAddType(wnd.get(), SUB_HDC | SUB_SHADOW);
+    TSubShadow* shadow = FindTSubShadow(wnd.get());
+    ASSERT_NE(shadow, nullptr);
+    HWND sw = shadow->shadowWnd;
+    EXPECT_FALSE(::IsWindowVisible(sw)) << "shown at attaching";
+    ::SendMessageW(wnd.get(), WM_INITDIALOG, 0, 0);  // the dialog's initialisation enables the shadow
+    ASSERT_TRUE(shadow->enabled);
+    ::SetWindowPos(wnd.get(), nullptr, 20, 30, 220, 90, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_FALSE(::IsWindowVisible(sw)) << "shown by a move of the hidden window";
+    ::SetWindowPos(wnd.get(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    EXPECT_TRUE(::IsWindowVisible(sw));
+    EXPECT_EQ(WindowRect(sw).left, -10);
+    ::SetWindowPos(wnd.get(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    EXPECT_FALSE(::IsWindowVisible(sw)) << "left shown when the window was hidden";
+}
+
 TEST(Shadow, PictureIsClearedUnderOpaquePixelsOnlyAndKeptUnderTranslucentOnes) {
     // A translucent window whose left half is covered by an opaque child.
     raii::Window w(Make(nullptr, {100, 100, 300, 250}, 0x803366CC, WS_VISIBLE, 0, 0));
