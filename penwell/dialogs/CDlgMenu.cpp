@@ -162,3 +162,15 @@ void SkinMenuEntry(HWND dialog, int id, UINT pngId, int size, int x, int y, bool
     TCtrlMenuBk(button, g_AppColor, 1, 1);
     TCtrlSetTextLeftPos(button, 24);
 }
+
+void CDlgMenu::CloseChain() {
+    HWND wnd = Handle();
+    for (int depth = 0; wnd && ::IsWindow(wnd) && depth < 16; ++depth) {
+        auto* menu = dynamic_cast<CDlgMenu*>(classlib::Window::FromHandle(wnd));
+        if (!menu || menu->IsStayOpen()) break;
+        HWND owner = menu->OwnerWnd();
+        ::ShowWindow(wnd, SW_HIDE);
+        ::PostMessageW(wnd, WM_COMMAND, IDCANCEL, reinterpret_cast<LPARAM>(wnd));
+        wnd = owner && ::IsWindow(owner) ? TGetRoot(owner) : nullptr;
+    }
+}

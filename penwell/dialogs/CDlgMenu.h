@@ -18,6 +18,9 @@ public:
     // The window procedure of a subclassed entry button.
     static LRESULT CALLBACK ItemButtonProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
     bool IsCursorOverPopup();
+    // An entry chosen in a sub-menu ends the whole chain: this menu and each menu it belongs to are hidden at
+    // once (before the command's dialog shows) and closed as a cancel closes them; a menu held open stays.
+    void CloseChain();
 
     bool selfDelete_;
     bool stayOpen_ = false;

@@ -14,9 +14,10 @@ bool CDlgMenuExport::OnInitDialog() {
 
 bool CDlgMenuExport::OnCommand(UINT id, UINT code, HWND control) {
     if (code == BN_CLICKED && (id == kText || id == kPicture || id == kDocument)) {
-        // Closes as losing activation does, then the page window asks for the file.
-        ::PostMessageW(Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
-        if (NotifyTarget()) ::PostMessageW(NotifyTarget(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        // The menus go before the page window asks for the file.
+        HWND target = NotifyTarget();
+        CloseChain();
+        if (target) ::PostMessageW(target, WM_COMMAND, MAKEWPARAM(id, 0), 0);
         return true;
     }
     return CDlgMenu::OnCommand(id, code, control);

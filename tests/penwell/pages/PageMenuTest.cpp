@@ -13,8 +13,10 @@
 #include "CurrentBook.h"
 #include "FreedWatch.h"
 #include "PageMenuShell.h"
+#include "CDlgMenuExport.h"
 #include "PageWindowFixture.h"
 #include "Pixels.h"
+#include "SaveFileAsk.h"
 #include "SurfacePng.h"
 #include "ThemeColors.h"
 #include "VantleDc.h"
@@ -141,6 +143,42 @@ TEST_F(PageMenuTest, TheTemplateAndExportEntriesOpenTheirSubMenus) {
     auto* exportMenu = dynamic_cast<CDlgMenuExport*>(menu.AttachedPopups()[::GetDlgItem(menuWnd_, CDlgDiaryMenu::kExport)].popup);
     ASSERT_TRUE(exportMenu);
     EXPECT_EQ(Page(), exportMenu->NotifyTarget());
+}
+
+// What the page window's save dialog saw of the menus when it was asked for a file.
+struct SaveAskSeen {
+    HWND menu = nullptr, sub = nullptr;
+    int asked = 0;
+    bool menuShown = false, subShown = false;
+};
+SaveAskSeen g_saveAsk;
+std::wstring SeeMenusAndCancel(HWND, const std::wstring&, const std::wstring&) {
+    ++g_saveAsk.asked;
+    g_saveAsk.menuShown = ::IsWindow(g_saveAsk.menu) && ::IsWindowVisible(g_saveAsk.menu);
+    g_saveAsk.subShown = ::IsWindow(g_saveAsk.sub) && ::IsWindowVisible(g_saveAsk.sub);
+    return L"";
+}
+
+// An export entry ends the menu chain before the save dialog opens: neither the page menu nor the export
+// sub-menu is left on the screen behind the dialog; both close.
+TEST_F(PageMenuTest, AnExportEntryClosesEveryMenuBeforeTheSaveDialogShows) {
+    CDlgDiaryMenu& menu = OpenMenu();
+    HWND button = ::GetDlgItem(menuWnd_, CDlgDiaryMenu::kExport);
+    CDlg::ShowAttachedPopup(&menu, button);
+    auto* sub = dynamic_cast<CDlgMenuExport*>(menu.AttachedPopups()[button].popup);
+    ASSERT_TRUE(sub && sub->Handle());
+    g_saveAsk = SaveAskSeen{menuWnd_, sub->Handle()};
+    const SaveFileAsker previous = SetSaveFileAsker(&SeeMenusAndCancel);
+    menu_->stayOpen_ = false;
+    HWND text = ::GetDlgItem(sub->Handle(), CDlgMenuExport::kText);
+    ::SendMessageW(sub->Handle(), WM_COMMAND, MAKEWPARAM(CDlgMenuExport::kText, BN_CLICKED), reinterpret_cast<LPARAM>(text));
+    Pump();
+    SetSaveFileAsker(previous);
+    EXPECT_EQ(1, g_saveAsk.asked);
+    EXPECT_FALSE(g_saveAsk.menuShown) << "the page menu stays behind the save dialog";
+    EXPECT_FALSE(g_saveAsk.subShown) << "the export menu stays behind the save dialog";
+    EXPECT_FALSE(::IsWindow(g_saveAsk.menu));
+    menu_ = nullptr;
 }
 
 TEST_F(PageMenuTest, ChipsShowThePagesLabelsNewestFirstInTheirColours) {
