@@ -35,8 +35,8 @@ bool CDlgMenuDelImage::OnInitDialog() {
 
 bool CDlgMenuDelImage::OnCommand(UINT id, UINT code, HWND control) {
     if (code == BN_CLICKED && (id == static_cast<UINT>(kChange) || id == static_cast<UINT>(kDelete))) {
-        // The menu closes as if the activation had left it; the picture hands the command to its page.
-        ::PostMessageW(Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+        // The menu goes before the command's dialog shows; the picture hands the command to its page.
+        CloseChain();
         if (::IsWindow(picture_)) ::PostMessageW(picture_, WM_COMMAND, id, 0);
         return true;
     }
