@@ -433,7 +433,7 @@ public:
             MouseTo(corner.x, corner.y);
             ::Sleep(800);
             DragFromTo(corner, over, 16);
-            WaitFor(turned, 5000);
+            if (!WaitFor(turned, 5000)) SaveStepShot(L"3-drag-" + std::to_wstring(drags + 1) + L"-did-not-turn");
         }
         ASSERT_TRUE(turned()) << "two corner drags did not turn the page";
         if (drags > 1) std::printf("the first corner drag did not turn the page\n");
