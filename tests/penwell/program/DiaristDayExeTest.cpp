@@ -279,29 +279,6 @@ HWND ShownPicture(HWND page) {
     return nullptr;
 }
 
-// The rectangles of the shown top-level windows of the program that owns `wnd`, shadows left out.
-std::vector<RECT> ShownTopWindows(HWND wnd) {
-    struct Search {
-        DWORD pid;
-        std::vector<RECT> found;
-    } search{0, {}};
-    ::GetWindowThreadProcessId(wnd, &search.pid);
-    ::EnumWindows(
-        [](HWND w, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(w, &pid);
-            wchar_t cls[32] = {};
-            ::GetClassNameW(w, cls, 32);
-            RECT r = {};
-            if (pid == s->pid && ::IsWindowVisible(w) && std::wstring(cls) != L"ShadowWnd" && ::GetWindowRect(w, &r))
-                s->found.push_back(r);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // Where a child window lies in its parent's client area.
 POINT ClientPlaceOf(HWND child, HWND parent) {
     RECT r = {};
@@ -728,7 +705,13 @@ private:
         ExpectHalfRed(static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8), static_cast<BYTE>(pixel),
                       "on the screen");
         // Every shadow shown lies evenly around a shown window: none is left of a hidden one.
-        const std::vector<RECT> shown = ShownTopWindows(page_);
+        std::vector<RECT> shown;
+        for (HWND w : p_->TopWindows(L"")) {
+            wchar_t cls[32] = {};
+            ::GetClassNameW(w, cls, 32);
+            RECT r = {};
+            if (::IsWindowVisible(w) && std::wstring(cls) != L"ShadowWnd" && ::GetWindowRect(w, &r)) shown.push_back(r);
+        }
         for (HWND shadow : p_->TopWindows(L"ShadowWnd")) {
             if (!::IsWindowVisible(shadow)) continue;
             RECT s = {};

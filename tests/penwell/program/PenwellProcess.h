@@ -110,6 +110,7 @@ public:
     }
     bool HasMainWindow() { return !TopWindows(L"WndPenwell").empty(); }
 
+    // The program's top-level windows of a class (the shown ones only for dialogs), or of every class.
     std::vector<HWND> TopWindows(const std::wstring& cls) {
         struct Search {
             DWORD pid;
@@ -123,7 +124,7 @@ public:
                 ::GetWindowThreadProcessId(wnd, &pid);
                 wchar_t name[64] = {};
                 ::GetClassNameW(wnd, name, 64);
-                if (pid == s->pid && s->cls == name && (s->cls != L"#32770" || ::IsWindowVisible(wnd)))
+                if (pid == s->pid && (s->cls.empty() || s->cls == name) && (s->cls != L"#32770" || ::IsWindowVisible(wnd)))
                     s->found.push_back(wnd);
                 return TRUE;
             },
