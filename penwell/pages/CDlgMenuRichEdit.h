@@ -36,6 +36,8 @@ public:
     bool IsOwnWindow(HWND wnd) override;
     // While the colour picker is shown and held open, or the icon picker runs its file dialog.
     bool IsBusy();
+    // Closes the colour picker; true when one was shown.
+    bool CloseColorPicker();
 
     CDlgIconManager& IconPicker() { return icons_; }
     HWND ColorPicker() const { return colorPicker_; }

@@ -177,6 +177,8 @@ LRESULT CWndRichEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_CHAR: {
+            // Esc first closes the tool bar's colour picker, which leaves the keyboard with the box while it is open.
+            if (wParam == 27 && ToolBarShown() && g_RichEditToolBar.CloseColorPicker()) return 0;
             LRESULT r = Default(msg, wParam, lParam);
             if (wParam == 27 && ::IsWindowEnabled(Handle())) EndEdit();  // only an edit in progress ends
             return r;
