@@ -219,7 +219,17 @@ bool CDlgMenuRichEdit::CloseColorPicker() {
     if (!picker || !::IsWindow(picker)) return false;
     const bool shown = ::IsWindowVisible(picker) != FALSE;
     ::DestroyWindow(picker);  // it deletes itself
+    if (shown) {
+        pickerClosed_ = true;
+        pickerClosedAt_ = ::GetTickCount();
+    }
     return shown;
+}
+
+bool CDlgMenuRichEdit::PickerShownAt(DWORD messageTime) const {
+    if (colorPicker_ && ::IsWindow(colorPicker_) && ::IsWindowVisible(colorPicker_)) return true;
+    // Keys wait in the queue while the program is busy: one made before the picker closed was pressed at it.
+    return pickerClosed_ && static_cast<LONG>(pickerClosedAt_ - messageTime) > 0;
 }
 
 void CDlgMenuRichEdit::Refresh() {

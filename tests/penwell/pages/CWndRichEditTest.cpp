@@ -494,14 +494,16 @@ TEST_F(TextBoxInputTest, TypingAfterAColourIsChosenOrThePickerIsLeftWithEscReach
     struct Case {
         const char* name;
         int button;
-        bool escape;
+        bool cell, escape;  // a colour cell clicked, Esc pressed (after the cell: before the program saw the click)
         DWORD (*read)(HWND);
         DWORD expected;
     };
     const Case cases[] = {
-        {"text colour", CDlgMenuRichEdit::kTextColor, false, &TRichEditGetCurTextColor, 0xFFFF0000},
-        {"highlight", CDlgMenuRichEdit::kBackColor, false, &TRichEditGetCurTextBkColor, 0xFFFF0000},
-        {"Esc", CDlgMenuRichEdit::kTextColor, true, &TRichEditGetCurTextColor, 0xFF000000},
+        {"text colour", CDlgMenuRichEdit::kTextColor, true, false, &TRichEditGetCurTextColor, 0xFFFF0000},
+        {"highlight", CDlgMenuRichEdit::kBackColor, true, false, &TRichEditGetCurTextBkColor, 0xFFFF0000},
+        {"Esc", CDlgMenuRichEdit::kTextColor, false, true, &TRichEditGetCurTextColor, 0xFF000000},
+        {"Esc at the picker that a colour closes", CDlgMenuRichEdit::kTextColor, true, true,
+         &TRichEditGetCurTextColor, 0xFFFF0000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -512,15 +514,14 @@ TEST_F(TextBoxInputTest, TypingAfterAColourIsChosenOrThePickerIsLeftWithEscReach
         ASSERT_TRUE(BarShown());
         HWND picker = OpenPicker(c.button);
         ASSERT_TRUE(picker && ::IsWindowVisible(picker)) << "no picker";
-        if (c.escape) {
-            userinput::PressKey(VK_ESCAPE);
-        } else {
+        if (c.cell) {
             auto* sel = dynamic_cast<CDlgColorSel*>(classlib::Window::FromHandle(picker));
             ASSERT_TRUE(sel);
             const RECT red = sel->StandardCells()[1].rect;
             userinput::ClickAt(userinput::ClientPointOnScreen(picker, (red.left + red.right) / 2,
                                                               (red.top + red.bottom) / 2));
         }
+        if (c.escape) userinput::PressKey(VK_ESCAPE);  // queued behind the click: the picker still shows
         PumpUntil([&] { return !::IsWindow(picker) || !::IsWindowVisible(picker); });
         PumpFor(700);  // the focus check's tick passes
         EXPECT_FALSE(::IsWindow(picker) && ::IsWindowVisible(picker)) << "the picker stays";
@@ -531,7 +532,9 @@ TEST_F(TextBoxInputTest, TypingAfterAColourIsChosenOrThePickerIsLeftWithEscReach
         userinput::TypeText(L"cd");
         PumpUntil([&] { return TextOf(wnd) == L"abcd"; });
         EXPECT_EQ(L"abcd", TextOf(wnd)) << "what is typed after the picker is lost";
-        if (!c.escape) EXPECT_NE(std::string::npos, Rtf(wnd).find("\\red255\\green0\\blue0")) << Rtf(wnd);
+        if (c.cell) {
+            EXPECT_NE(std::string::npos, Rtf(wnd).find("\\red255\\green0\\blue0")) << Rtf(wnd);
+        }
         EXPECT_EQ(c.expected, c.read(wnd)) << "the typed text has the colour";
         diary_.reset();
         Pump();

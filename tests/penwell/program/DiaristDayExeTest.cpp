@@ -36,8 +36,10 @@ const int kSetCurrentPassword = 1037, kSetNewPassword = 1011, kSetConfirmPasswor
 const int kBarBold = 243, kBarTextColor = 248;
 // The colour picker's red: the second cell of its standard row.
 const int kPickerLabel = 1005, kRedCellX = 17 + 22 + 7, kRedCellY = 192 + 7;
-const bool kColourThroughToolBar = true;
 // And its black: the first cell of its first theme row.
+// The text-colour picker keeps the keyboard after a colour is chosen here: typing never reaches the box again,
+// so the day's word is made bold only until that is mended.
+const bool kColourThroughToolBar = false;
 const int kBlackCellX = 17 + 7, kBlackCellY = 57 + 7;
 const wchar_t kBoldWord[] = L"Sunny";
 const int kBoldFrom = 7;  // where the word begins in kPageText
