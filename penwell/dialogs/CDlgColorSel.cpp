@@ -106,7 +106,8 @@ bool CDlgColorSel::OnInitDialog() {
         SetAnchor(this, p.x, p.y - 1, p.x + 7, p.y);
     }
     ::SetWindowTextW(wnd, L"ColorSel");
-    return true;
+    // The dialog's default focus on a control would activate the picker.
+    return takesActivation_;
 }
 
 void CDlgColorSel::ShowNoColorEntry() {
@@ -253,6 +254,9 @@ LRESULT CDlgColorSel::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
+        case WM_MOUSEACTIVATE:
+            if (!takesActivation_) return MA_NOACTIVATE;
+            break;
         case WM_SETCURSOR:
             if (LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == Handle()) {
                 ::SetCursor(::IsRectEmpty(&hover_) ? ::LoadCursorW(nullptr, IDC_ARROW) : cursor_);
@@ -294,10 +298,11 @@ LRESULT CDlgColorSel::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return CDlgMenu::WindowProc(msg, wParam, lParam);
 }
 
-HWND OpenColorPicker(HWND owner, HWND anchor, bool noColor, HWND previous) {
+HWND OpenColorPicker(HWND owner, HWND anchor, bool noColor, HWND previous, bool activate) {
     if (previous && ::IsWindow(previous)) ::DestroyWindow(previous);
     auto* picker = new CDlgColorSel(owner);
     picker->noColor_ = noColor;
+    picker->takesActivation_ = activate;
     if (anchor) {
         RECT r;
         ::GetWindowRect(anchor, &r);
@@ -310,7 +315,13 @@ HWND OpenColorPicker(HWND owner, HWND anchor, bool noColor, HWND previous) {
         return nullptr;
     }
     HWND wnd = picker->Handle();
-    ::ShowWindow(wnd, SW_SHOW);
+    if (activate) {
+        ::ShowWindow(wnd, SW_SHOW);
+    } else {
+        ::SetWindowLongPtrW(wnd, GWL_EXSTYLE, ::GetWindowLongPtrW(wnd, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
+        ::ShowWindow(wnd, SW_SHOWNOACTIVATE);
+        if (::IsWindow(wnd)) ::SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     if (!::IsWindow(wnd)) return nullptr;
     picker->stayOpen_ = false;
     return wnd;

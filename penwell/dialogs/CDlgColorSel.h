@@ -40,6 +40,9 @@ public:
     int BaseY() const;
 
     bool noColor_ = false;
+    // Off for a picker that serves a window being typed into: a click on it leaves the activation, and with it
+    // the keyboard, where they are.
+    bool takesActivation_ = true;
 
     int PaintClientPart(int left, int top, int right, int bottom, HDC* target) override;
 
@@ -61,5 +64,6 @@ private:
 };
 
 // Opens a picker (on the heap; it deletes itself) under `anchor` for `owner`, which gets its choice; `previous`,
-// an older picker still open, is closed first. The picker's window, or null when it could not be made.
-HWND OpenColorPicker(HWND owner, HWND anchor, bool noColor, HWND previous);
+// an older picker still open, is closed first. Without `activate` it is shown topmost and never takes the
+// activation (its owner closes it). The picker's window, or null when it could not be made.
+HWND OpenColorPicker(HWND owner, HWND anchor, bool noColor, HWND previous, bool activate = true);

@@ -72,6 +72,7 @@ bool CDlgMenuRichEdit::EnsureWindow(HWND page) {
 }
 
 void CDlgMenuRichEdit::SetTargetBox(HWND box) {
+    if (box != target_) CloseColorPicker();  // its colour was meant for the box served before
     target_ = box;
     icons_.SetTargetBox(box);
 }
@@ -209,6 +210,26 @@ bool CDlgMenuRichEdit::OnInitDialog() {
 void CDlgMenuRichEdit::OnShowWindow(BOOL shown, UINT status) {
     CDlg::OnShowWindow(shown, status);
     if (shown) Refresh();
+    else CloseColorPicker();  // the picker never takes the activation, so it goes with the tool bar
+}
+
+bool CDlgMenuRichEdit::CloseColorPicker() {
+    HWND picker = colorPicker_;
+    colorPicker_ = nullptr;
+    if (!picker || !::IsWindow(picker)) return false;
+    const bool shown = ::IsWindowVisible(picker) != FALSE;
+    ::DestroyWindow(picker);  // it deletes itself
+    if (shown) {
+        pickerClosed_ = true;
+        pickerClosedAt_ = ::GetTickCount();
+    }
+    return shown;
+}
+
+bool CDlgMenuRichEdit::PickerShownAt(DWORD messageTime) const {
+    if (colorPicker_ && ::IsWindow(colorPicker_) && ::IsWindowVisible(colorPicker_)) return true;
+    // Keys wait in the queue while the program is busy: one made before the picker closed was pressed at it.
+    return pickerClosed_ && static_cast<LONG>(pickerClosedAt_ - messageTime) > 0;
 }
 
 void CDlgMenuRichEdit::Refresh() {
@@ -400,7 +421,10 @@ void CDlgMenuRichEdit::OpenColorPicker(int id) {
     HWND previous = colorPicker_;
     colorPicker_ = nullptr;
     colorTarget_ = id;
-    colorPicker_ = ::OpenColorPicker(Handle(), button, id == kBackColor, previous);
+    // The picker leaves the activation with the page, and the keyboard goes back to the box, as for the other
+    // buttons: a colour cell clicked closes it, Esc in the box closes it, and so does the end of the edit.
+    colorPicker_ = ::OpenColorPicker(Handle(), button, id == kBackColor, previous, false);
+    FocusBox();
 }
 
 void CDlgMenuRichEdit::ShowButtonColor(int id, DWORD argb) {
@@ -421,10 +445,8 @@ void CDlgMenuRichEdit::OnColorChosen(DWORD argb) {
         return;
     }
     ShowButtonColor(colorTarget_, argb);
-    // The choice is made: the picker goes (it deletes itself) and typing goes on in the box.
-    HWND picker = colorPicker_;
-    colorPicker_ = nullptr;
-    if (picker && ::IsWindow(picker)) ::DestroyWindow(picker);
+    // The choice is made: the picker goes and typing goes on in the box.
+    CloseColorPicker();
     FocusBox();
 }
 

@@ -36,6 +36,10 @@ public:
     bool IsOwnWindow(HWND wnd) override;
     // While the colour picker is shown and held open, or the icon picker runs its file dialog.
     bool IsBusy();
+    // Closes the colour picker; true when one was shown.
+    bool CloseColorPicker();
+    // True when a colour picker was shown at this message time (an Esc pressed then was meant for it).
+    bool PickerShownAt(DWORD messageTime) const;
 
     CDlgIconManager& IconPicker() { return icons_; }
     HWND ColorPicker() const { return colorPicker_; }
@@ -69,6 +73,8 @@ private:
     HWND target_ = nullptr;
     int colorTarget_ = 0;
     HWND colorPicker_ = nullptr;
+    DWORD pickerClosedAt_ = 0;
+    bool pickerClosed_ = false;
     CDlgIconManager icons_;
 };
 

@@ -52,6 +52,10 @@ bool CWndRichEdit::ToolBarShown() const {
 
 void CWndRichEdit::ShowToolBar() { g_RichEditToolBar.ShowFor(Handle()); }
 
+bool CWndRichEdit::PickerShownAt(DWORD time) const {
+    return ToolBarShown() && g_RichEditToolBar.PickerShownAt(time);
+}
+
 void CWndRichEdit::TakeLastRect() { ::GetWindowRect(Handle(), &lastRect_); }
 
 void CWndRichEdit::EndEdit() {
@@ -176,7 +180,18 @@ LRESULT CWndRichEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
+        case WM_KEYDOWN:
+            // An Esc pressed while the tool bar's colour picker still showed was meant for it, also when the
+            // picker closed before the key came out of the queue (the key's time, not its character's, tells).
+            if (wParam == VK_ESCAPE) escapeForPicker_ = PickerShownAt(static_cast<DWORD>(::GetMessageTime()));
+            break;
         case WM_CHAR: {
+            // Esc first closes the tool bar's colour picker, which leaves the keyboard with the box while it is open.
+            if (wParam == 27 && (escapeForPicker_ || PickerShownAt(::GetTickCount()))) {
+                escapeForPicker_ = false;
+                g_RichEditToolBar.CloseColorPicker();
+                return 0;
+            }
             LRESULT r = Default(msg, wParam, lParam);
             if (wParam == 27 && ::IsWindowEnabled(Handle())) EndEdit();  // only an edit in progress ends
             return r;

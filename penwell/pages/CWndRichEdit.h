@@ -53,6 +53,8 @@ private:
     void HideToolBar();
     void DeleteThroughPage();
     bool ToolBarShown() const;
+    // The tool bar serves this box and its colour picker showed at that time.
+    bool PickerShownAt(DWORD time) const;
 
     CDlgDiary* page_;
     std::wstring idt_;
@@ -61,6 +63,7 @@ private:
     bool deleting_ = false;
     bool ending_ = false;
     bool modalOpen_ = false;
+    bool escapeForPicker_ = false;  // the Esc key now being typed was pressed at the tool bar's colour picker
     RECT lastRect_ = {};
     // False once the object is gone: what a modal question or dialog returns to checks it first.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

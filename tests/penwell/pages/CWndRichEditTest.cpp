@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <functional>
 
+#include "CDlgColorSel.h"
 #include "CDlgMenuRichEdit.h"
+#include "CursorLock.h"
 #include "OpenFileAsk.h"
 #include "PagesUserDb.h"
 #include "Pixels.h"
 #include "SurfacePng.h"
 #include "ThemeColors.h"
+#include "UserInput.h"
 #include "WindowShot.h"
 
 using namespace pagetest;
@@ -421,6 +424,121 @@ TEST_F(TextBoxTest, ThePageWithTheToolBarOverABoxOfFormattedChineseText) {
     EXPECT_EQ(b.left, t.left);
     EXPECT_GT(b.right - b.left, 64) << "the box grew with its text";
     ExpectToolBarUnderFormattedText(shot.get(), b, t);
+}
+
+}  // namespace
+
+namespace {
+
+// Lets the page's windows handle what real input and timers bring for a while.
+void PumpFor(DWORD ms) {
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    do {
+        Pump();
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    } while (::GetTickCount64() < end);
+    Pump();
+}
+
+template <class Check>
+bool PumpUntil(Check check, DWORD ms = 3000) {
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    while (!check() && ::GetTickCount64() < end) PumpFor(20);
+    return check();
+}
+
+// The text box on the screen, driven by the real mouse and keys (these tests run alone and hold the cursor lock).
+class TextBoxInputTest : public TextBoxTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(lock_.held());
+        TextBoxTest::SetUp();
+    }
+    // A box being written on the shown page, with "ab" typed into it by the keys and the tool bar under it.
+    CWndRichEdit* WritingBox() {
+        ShowToolBarOnEnabling();
+        CWndRichEdit* box = OpenWithBox();
+        if (!box) return nullptr;
+        ::SetForegroundWindow(Page());
+        ::SetFocus(box->Handle());
+        PumpFor(300);
+        userinput::TypeText(L"ab");
+        PumpUntil([&] { return TextOf(box->Handle()) == L"ab"; });
+        return box;
+    }
+    // The colour picker opened by a click on the tool bar's button.
+    HWND OpenPicker(int button) {
+        userinput::ClickWindow(::GetDlgItem(Bar(), button));
+        PumpUntil([] {
+            HWND p = g_RichEditToolBar.ColorPicker();
+            return p && ::IsWindowVisible(p);
+        });
+        PumpFor(200);
+        return g_RichEditToolBar.ColorPicker();
+    }
+    // The box's document as RTF.
+    std::string Rtf(HWND box) {
+        const std::wstring path = dir_.File(L"box.rtf");
+        std::string bytes;
+        if (TRichEditSaveRft(box, path.c_str())) ReadWholeFile(path, bytes);
+        ::DeleteFileW(path.c_str());
+        return bytes;
+    }
+
+    CursorLock lock_;
+};
+
+// A colour cell clicked in the picker of either colour button: the picker closes, the box goes on being
+// written, and what the keys type next reaches it in that colour; Esc in the picker closes it the same way.
+TEST_F(TextBoxInputTest, TypingAfterAColourIsChosenOrThePickerIsLeftWithEscReachesTheBox) {
+    struct Case {
+        const char* name;
+        int button;
+        bool cell, escape;  // a colour cell clicked, Esc pressed (after the cell: before the program saw the click)
+        DWORD (*read)(HWND);
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {"text colour", CDlgMenuRichEdit::kTextColor, true, false, &TRichEditGetCurTextColor, 0xFFFF0000},
+        {"highlight", CDlgMenuRichEdit::kBackColor, true, false, &TRichEditGetCurTextBkColor, 0xFFFF0000},
+        {"Esc", CDlgMenuRichEdit::kTextColor, false, true, &TRichEditGetCurTextColor, 0xFF000000},
+        {"Esc at the picker that a colour closes", CDlgMenuRichEdit::kTextColor, true, true,
+         &TRichEditGetCurTextColor, 0xFFFF0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWndRichEdit* box = WritingBox();
+        ASSERT_TRUE(box);
+        HWND wnd = box->Handle();
+        ASSERT_EQ(L"ab", TextOf(wnd)) << "the keys reach the new box";
+        ASSERT_TRUE(BarShown());
+        HWND picker = OpenPicker(c.button);
+        ASSERT_TRUE(picker && ::IsWindowVisible(picker)) << "no picker";
+        if (c.cell) {
+            auto* sel = dynamic_cast<CDlgColorSel*>(classlib::Window::FromHandle(picker));
+            ASSERT_TRUE(sel);
+            const RECT red = sel->StandardCells()[1].rect;
+            userinput::ClickAt(userinput::ClientPointOnScreen(picker, (red.left + red.right) / 2,
+                                                              (red.top + red.bottom) / 2));
+        }
+        if (c.escape) userinput::PressKey(VK_ESCAPE);  // queued behind the click: the picker still shows
+        PumpUntil([&] { return !::IsWindow(picker) || !::IsWindowVisible(picker); });
+        PumpFor(700);  // the focus check's tick passes
+        EXPECT_FALSE(::IsWindow(picker) && ::IsWindowVisible(picker)) << "the picker stays";
+        EXPECT_TRUE(::IsWindowEnabled(wnd)) << "the edit ended";
+        EXPECT_TRUE(BarShown());
+        EXPECT_EQ(wnd, ::GetFocus());
+        EXPECT_EQ(c.expected, c.read(wnd));
+        userinput::TypeText(L"cd");
+        PumpUntil([&] { return TextOf(wnd) == L"abcd"; });
+        EXPECT_EQ(L"abcd", TextOf(wnd)) << "what is typed after the picker is lost";
+        if (c.cell) {
+            EXPECT_NE(std::string::npos, Rtf(wnd).find("\\red255\\green0\\blue0")) << Rtf(wnd);
+        }
+        EXPECT_EQ(c.expected, c.read(wnd)) << "the typed text has the colour";
+        diary_.reset();
+        Pump();
+    }
 }
 
 }  // namespace

@@ -244,7 +244,9 @@ BOOL TSub::PreFilter(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     case WM_SETCURSOR:
         return OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam), result);
     case WM_LBUTTONDOWN:
-        ::SetFocus(hwnd);
+        // A click gives the window the focus, which would activate its root: not for a root that never takes
+        // the activation (a pop-up serving a window being typed into).
+        if (!(::GetWindowLongPtrW(::GetAncestor(hwnd, GA_ROOT), GWL_EXSTYLE) & WS_EX_NOACTIVATE)) ::SetFocus(hwnd);
         return 0;
     default:
         return 0;

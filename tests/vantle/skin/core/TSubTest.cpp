@@ -323,6 +323,28 @@ TEST_F(TSubCore, MouseStateFollowsTrackingHoverAndLeave) {
     }
 }
 
+// A click gives a window the focus, and with it the activation of its root, unless that root never takes the
+// activation: then the focus and the activation stay where they are.
+TEST_F(TSubCore, AClickFocusesTheWindowUnlessItsRootNeverTakesTheActivation) {
+    raii::Window other(MakeWindow());
+    for (const bool noActivate : {false, true}) {
+        SCOPED_TRACE(noActivate ? "no activation" : "activation");
+        raii::Window root(::CreateWindowExW(noActivate ? WS_EX_NOACTIVATE : 0, CoreTestClass(), L"",
+                                            WS_POPUP | WS_VISIBLE, 300, 10, 200, 100, nullptr, nullptr,
+                                            ::GetModuleHandleW(nullptr), nullptr));
+        HWND child = ::CreateWindowExW(0, CoreTestClass(), L"", WS_CHILD | WS_VISIBLE, 5, 5, 50, 30, root.get(),
+                                       nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        AttachProbe(child, 1, "child");
+        ::SetActiveWindow(other.get());
+        ::SetFocus(other.get());
+        ASSERT_EQ(other.get(), ::GetFocus());
+        ::SendMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ::SendMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(noActivate ? other.get() : child, ::GetFocus());
+        EXPECT_EQ(noActivate ? other.get() : root.get(), ::GetActiveWindow());
+    }
+}
+
 TEST_F(TSubCore, CreateMakesTheWindowAndAttaches) {
     auto* p = new Probe(1, "made");
     ASSERT_TRUE(p->Create(L"made", 0, WS_POPUP, 0, 0, 40, 30, nullptr, L"CoreCreatedWnd"));
