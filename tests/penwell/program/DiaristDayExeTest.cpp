@@ -39,9 +39,8 @@ const int kBarBold = 243, kBarTextColor = 248;
 // The colour picker's red: the second cell of its standard row.
 const int kPickerLabel = 1005, kRedCellX = 17 + 22 + 7, kRedCellY = 192 + 7;
 // And its black: the first cell of its first theme row.
-// The text-colour picker keeps the keyboard after a colour is chosen here: typing never reaches the box again,
-// so the day's word is made bold only until that is mended.
-const bool kColourThroughToolBar = false;
+// The day's word is made red through the tool bar's text-colour picker (and bold through its button).
+const bool kColourThroughToolBar = true;
 const int kBlackCellX = 17 + 7, kBlackCellY = 57 + 7;
 const wchar_t kBoldWord[] = L"Sunny";
 const int kBoldFrom = 7;  // where the word begins in kPageText
@@ -94,16 +93,6 @@ void SaveStepShot(const std::wstring& step) {
     const RECT screen = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     raii::SurfaceDc shot = CaptureScreen(screen);
     if (shot) SaveSurfacePng(shot.get(), dir + L"step-" + step + L".png");
-}
-
-template <class Check>
-bool WaitFor(Check check, DWORD ms = 15000) {
-    const ULONGLONG end = ::GetTickCount64() + ms;
-    do {
-        if (check()) return true;
-        ::Sleep(50);
-    } while (::GetTickCount64() < end);
-    return check();
 }
 
 HWND WaitChild(HWND parent, const wchar_t* cls, DWORD ms = 15000) {
@@ -830,18 +819,15 @@ private:
     }
 
     // The tool bar (opened with a right click in the box when it is not shown): its bold button and a cell of its
-    // text-colour picker clicked, then a click back into the box and End, so that the next text takes the format.
+    // text-colour picker clicked; the keyboard stays with the box, so that the next text takes the formats.
     void ToolBarFormat(int cellX, int cellYBelowLabel, bool withColour) {
         HWND bar = nullptr;
-        auto shownBar = [&] {
-            for (HWND w : p_->TopWindows(L"#32770"))
-                if (::GetDlgItem(w, kBarBold) && ::IsWindowVisible(w)) return (bar = w) != nullptr;
-            return false;
-        };
+        auto shownBar = [&] { return (bar = p_->ShownDialogWith(kBarBold)) != nullptr; };
         if (!shownBar()) {
             RightClickAt(CentreOf(box_));
             ASSERT_TRUE(WaitFor(shownBar, 5000)) << "a right click in the box shows no tool bar";
             ::Sleep(300);
+            PressKey(VK_END);  // the caret back at the end of the text, before any format is chosen
         }
         ClickWindow(::GetDlgItem(bar, kBarBold));
         if (!withColour) return;  // the tool bar gives the keyboard back to the box
@@ -861,9 +847,10 @@ private:
         ::ScreenToClient(picker, &base);
         ClickAt(ClientPointOnScreen(picker, cellX, base.y + cellYBelowLabel));
         ::Sleep(300);
-        if (::IsWindowVisible(picker)) PressKey(VK_ESCAPE);
-        ClickWindow(box_);
-        PressKey(VK_END);
+        // A chosen colour closes the picker and the keyboard stays with the box: the next text takes the
+        // formats where the caret is (a click or a caret key would drop them).
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(picker) || !::IsWindowVisible(picker); }, 3000))
+            << "the colour picker stays after a colour is chosen";
     }
 
     // The tray icon's right click comes from the shell, which real input cannot reach here: it is posted. Another

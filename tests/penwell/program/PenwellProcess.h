@@ -10,6 +10,17 @@
 #include "ProgramDir.h"
 #include "TempDir.h"
 
+// Asks `check` every 50 ms until it holds or `ms` have passed; its last answer.
+template <class Check>
+bool WaitFor(Check check, DWORD ms = 15000) {
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    do {
+        if (check()) return true;
+        ::Sleep(50);
+    } while (::GetTickCount64() < end);
+    return check();
+}
+
 // A copy of the program folder (program, library, shipped databases) and a data folder.
 struct ProgramCopy {
     explicit ProgramCopy(bool withUserTemplate = true) {
@@ -110,6 +121,12 @@ public:
     }
     bool HasMainWindow() { return !TopWindows(L"WndPenwell").empty(); }
 
+    // The first shown dialog of the program with a control of this id, or null.
+    HWND ShownDialogWith(int id) {
+        for (HWND w : TopWindows(L"#32770"))
+            if (::GetDlgItem(w, id) && ::IsWindowVisible(w)) return w;
+        return nullptr;
+    }
     // The program's top-level windows of a class (the shown ones only for dialogs), or of every class.
     std::vector<HWND> TopWindows(const std::wstring& cls) {
         struct Search {

@@ -22,16 +22,6 @@ const int kPickerLabel = 1005, kPickerMore = 1000;
 const int kRedCellX = 17 + 22 + 7, kRedCellY = 192 + 7;
 const char kRedInRtf[] = "\\red255\\green0\\blue0";
 
-template <class Check>
-bool WaitFor(Check check, DWORD ms = 15000) {
-    const ULONGLONG end = ::GetTickCount64() + ms;
-    do {
-        if (check()) return true;
-        ::Sleep(50);
-    } while (::GetTickCount64() < end);
-    return check();
-}
-
 // The stored text boxes of the book: their text and their RTF (as bytes below 128), read with a fresh connection.
 SqlRows StoredBoxes(const std::wstring& bookPath) {
     SqlRows rows;
@@ -98,11 +88,7 @@ public:
     // The shown tool bar, opened with a right click in the box when it is not shown.
     HWND ToolBar(HWND box) {
         HWND bar = nullptr;
-        auto shown = [&] {
-            for (HWND w : p_->TopWindows(L"#32770"))
-                if (::GetDlgItem(w, kBarBold) && ::IsWindowVisible(w)) return (bar = w) != nullptr;
-            return false;
-        };
+        auto shown = [&] { return (bar = p_->ShownDialogWith(kBarBold)) != nullptr; };
         if (!shown()) {
             RightClickAt(CentreOf(box));
             WaitFor(shown, 5000);
