@@ -101,18 +101,20 @@ HWND WaitChild(HWND parent, const wchar_t* cls, DWORD ms = 15000) {
     return found;
 }
 
-// Clicks an edit, empties it with the keys and types the text.
+// Clicks an edit, empties it with the keys and types the text; returns once the edit shows it (a busy
+// program reads typed keys late, and a click after them must not overtake them).
 void TypeInto(HWND edit, const std::wstring& text) {
     ClickWindow(edit);
     PressKey(VK_END);
     PressKey(VK_HOME, {VK_SHIFT});
     PressKey(VK_DELETE);
     TypeText(text);
+    WaitFor([&] { return TextOf(edit) == text; }, 10000);
 }
 
 // A message box of the program showing this text, answered with the button of that id by a click.
 bool AnswerBox(PenwellProcess& p, const std::wstring& text, int button) {
-    FoundWindow box = p.WaitBox(text, 15000);
+    FoundWindow box = p.WaitBox(text, 30000);
     if (!box.wnd) return false;
     HWND b = ::GetDlgItem(box.wnd, button);
     if (!b || !::IsWindowVisible(b)) return false;
