@@ -59,6 +59,9 @@ bool CSqlite::Open(const std::wstring& path, const std::wstring& password) {
         return false;
     }
     db_ = db;
+    // Another connection reading the book (a search, a backup, the settings page's proof) holds its lock
+    // for a moment: a write waits for it rather than failing with "database is locked".
+    sqlite3_busy_timeout(db_, kBusyWaitMs);
     Exec("PRAGMA foreign_keys = ON");
     ApplyKey(password);
     return true;
@@ -281,8 +284,6 @@ bool CSqlite::ProveKey(const std::wstring& password) {
         error_ = "the re-keyed file cannot be opened";
         return false;
     }
-    // A lock that another connection holds for a moment does not fail the proof.
-    sqlite3_busy_timeout(probe.db_, 2000);
     if (!probe.CheckKey(password)) {
         error_ = probe.error_;
         return false;

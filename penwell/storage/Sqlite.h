@@ -21,6 +21,9 @@ constexpr long long kBookPageSize = 4096;
 
 class CSqlite {
 public:
+    // How long a statement waits for a lock another connection holds before it fails.
+    static constexpr int kBusyWaitMs = 2000;
+
     CSqlite();
     virtual ~CSqlite();
     CSqlite(const CSqlite&) = delete;

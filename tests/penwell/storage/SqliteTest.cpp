@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <thread>
 
 #include "CodePage.h"
 #include "FileIo.h"
@@ -186,6 +187,27 @@ TEST_F(SqliteTest, FailedCommitRollsBackAndReportsFailure) {
     EXPECT_EQ(L"0", db.Rows()[0][0]);
     // The connection is usable again afterwards.
     EXPECT_TRUE(db.ExecTransaction({{L"insert into P(ID) values(?)", {L"7"}}, {L"insert into C(P) values(?)", {L"7"}}}));
+}
+
+// Another connection reading the book holds its lock for a moment (a search, a backup): a write waits for it
+// and succeeds; a lock kept longer than the wait still fails the write and leaves the table as it was.
+TEST_F(SqliteTest, AWriteWaitsForAReaderThatLetsGoAndFailsOnlyOnALongerLock) {
+    for (int holdMs : {300, CSqlite::kBusyWaitMs + 1500}) {
+        SCOPED_TRACE(holdMs);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(WideToUtf8(path).c_str(), &other, SQLITE_OPEN_READWRITE, nullptr));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "begin; select count(*) from T_Item;", nullptr, nullptr, nullptr));
+        std::thread reader([other, holdMs] {
+            ::Sleep(holdMs);
+            sqlite3_exec(other, "commit", nullptr, nullptr, nullptr);
+        });
+        const bool wrote = db.ExecTransaction({{L"insert into T_Item(Idt) values(?)", {std::to_wstring(holdMs)}}});
+        reader.join();
+        sqlite3_close(other);
+        EXPECT_EQ(holdMs < CSqlite::kBusyWaitMs, wrote) << db.LastError();
+        ASSERT_TRUE(db.Query(L"select count(*) from T_Item where Idt = ?", {std::to_wstring(holdMs)}));
+        EXPECT_EQ(wrote ? L"1" : L"0", db.Rows()[0][0]);
+    }
 }
 
 TEST_F(SqliteTest, SelectColumnsPicksByNameIgnoringCase) {
