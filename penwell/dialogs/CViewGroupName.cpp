@@ -77,7 +77,7 @@ HDC CViewGroupName::DrawItem(int index) {
 }
 
 ViewItem* CViewGroupName::GetItem(int index) {
-    return index >= 0 && index < static_cast<int>(rows_.size()) ? &rows_[index] : nullptr;
+    return ItemAt(rows_, index);
 }
 
 void CViewGroupName::ClearItems() { rows_.clear(); }

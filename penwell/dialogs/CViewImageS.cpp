@@ -101,12 +101,7 @@ int CViewImageS::GetSelectedImageKey() const {
 }
 
 bool CViewImageS::GetImageByKey(int key, ViewImageItem& out) const {
-    for (const ViewImageItem& t : tiles_)
-        if (t.key == key) {
-            out = t;
-            return true;
-        }
-    return false;
+    return CopyItemByKey(tiles_, key, out);
 }
 
 void CViewImageS::LayoutItems() {
@@ -191,7 +186,7 @@ HDC CViewImageS::DrawItem(int index) {
 }
 
 ViewItem* CViewImageS::GetItem(int index) {
-    return index >= 0 && index < static_cast<int>(tiles_.size()) ? &tiles_[index] : nullptr;
+    return ItemAt(tiles_, index);
 }
 
 void CViewImageS::ClearItems() {

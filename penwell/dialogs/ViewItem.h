@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ViewItem {
     ViewItem();
@@ -32,3 +33,20 @@ struct LabelItem : ViewItem {
     RECT chipRect = {};
     RECT deleteRect = {};
 };
+
+// The item at `index` of a view's own list, or null outside it.
+template <class Item>
+ViewItem* ItemAt(std::vector<Item>& items, int index) {
+    return index >= 0 && index < static_cast<int>(items.size()) ? &items[static_cast<size_t>(index)] : nullptr;
+}
+
+// A copy of the item with this key into `out`; false when the list has none.
+template <class Item>
+bool CopyItemByKey(const std::vector<Item>& items, int key, Item& out) {
+    for (const Item& item : items)
+        if (item.key == key) {
+            out = item;
+            return true;
+        }
+    return false;
+}

@@ -153,7 +153,7 @@ void CLabelView::LayoutItems() {
 }
 
 ViewItem* CLabelView::GetItem(int index) {
-    return index >= 0 && index < static_cast<int>(items_.size()) ? &items_[static_cast<size_t>(index)] : nullptr;
+    return ItemAt(items_, index);
 }
 
 void CLabelView::ClearItems() {

@@ -39,12 +39,7 @@ void CSearchView::AddResult(const std::vector<std::wstring>& snippets, const std
 }
 
 bool CSearchView::FindResult(int key, SearchResultItem& out) const {
-    for (const SearchResultItem& item : items_)
-        if (item.key == key) {
-            out = item;
-            return true;
-        }
-    return false;
+    return CopyItemByKey(items_, key, out);
 }
 
 void CSearchView::LayoutItems() {
@@ -81,7 +76,7 @@ HDC CSearchView::DrawItem(int index) {
 }
 
 ViewItem* CSearchView::GetItem(int index) {
-    return index >= 0 && index < static_cast<int>(items_.size()) ? &items_[index] : nullptr;
+    return ItemAt(items_, index);
 }
 
 void CSearchView::ClearItems() {

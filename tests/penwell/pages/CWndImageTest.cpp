@@ -309,6 +309,7 @@ TEST_F(PictureTest, ThePictureMenu) {
     menuObject->stayOpen_ = false;
     ::SendMessageW(menu, WM_COMMAND, MAKEWPARAM(CDlgMenuDelImage::kDelete, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(menu, CDlgMenuDelImage::kDelete)));
+    EXPECT_FALSE(::IsWindowVisible(menu)) << "the menu is hidden before its command runs";
     Pump();
     EXPECT_FALSE(::IsWindow(menu)) << "the menu closes";
     EXPECT_TRUE(page.Pictures().empty());

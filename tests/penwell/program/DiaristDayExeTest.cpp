@@ -687,7 +687,8 @@ private:
             << "the picture is not shown again";
         EXPECT_EQ(picturePlace_.x, ClientPlaceOf(picture, page_).x) << "the picture is not where it was left";
         EXPECT_EQ(picturePlace_.y, ClientPlaceOf(picture, page_).y);
-        EXPECT_EQ(picture_, StoredPicture(StoredCurrentPage(bookPath_, kPassword)));
+        const std::wstring shownPage = StoredCurrentPage(bookPath_, kPassword);
+        EXPECT_EQ(picture_, StoredPicture(shownPage));
         ::Sleep(500);
         const POINT centre = CentreOf(picture);
         raii::SurfaceDc shot = CaptureScreen(RECT{centre.x, centre.y, centre.x + 1, centre.y + 1});
@@ -716,7 +717,7 @@ private:
                                 << s.bottom;
         }
         if (labelled_) {
-            EXPECT_EQ(std::vector<std::wstring>{kLabel}, StoredLabels(StoredCurrentPage(bookPath_, kPassword)))
+            EXPECT_EQ(std::vector<std::wstring>{kLabel}, StoredLabels(shownPage))
                 << "the page lost its label";
         }
     }
