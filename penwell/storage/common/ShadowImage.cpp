@@ -124,6 +124,17 @@ void BlurRuns(const std::vector<int>& ext, int count, const Kernel& k, BYTE* out
     }
 }
 
+// The tap sums of the outputs [x, b) one at a time: the outputs the vector loops below leave.
+template <class Value>
+void TapSumsOneByOne(const Value* ext, int x, int b, int h, const int* w, int* sums) {
+    for (; x < b; ++x) {
+        const Value* c = ext + x + h;
+        int sum = w[0] * c[0];
+        for (int i = 1; i <= h; ++i) sum += w[i] * (c[-i] + c[i]);
+        sums[x] = sum;
+    }
+}
+
 #if !defined(__SSE2__)
 // Four sums at once: GCC's vector extension, lowered to plain code where the target has no vectors.
 typedef int Int4 __attribute__((vector_size(16)));
@@ -148,12 +159,7 @@ void TapSums(const int* ext, int a, int b, const Kernel& k, int* sums) {
         std::memcpy(sums + x, &s0, sizeof(s0));
         std::memcpy(sums + x + 4, &s1, sizeof(s1));
     }
-    for (; x < b; ++x) {
-        const int* c = ext + x + h;
-        int sum = w[0] * c[0];
-        for (int i = 1; i <= h; ++i) sum += w[i] * (c[-i] + c[i]);
-        sums[x] = sum;
-    }
+    TapSumsOneByOne(ext, x, b, h, w, sums);
 }
 #endif
 
@@ -183,12 +189,7 @@ void TapSums16(const int16_t* ext, int a, int b, const Kernel& k, int* sums) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x), lo);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x + 4), hi);
     }
-    for (; x < b; ++x) {
-        const int16_t* c = ext + x + h;
-        int sum = w[0] * c[0];
-        for (int i = 1; i <= h; ++i) sum += w[i] * (c[-i] + c[i]);
-        sums[x] = sum;
-    }
+    TapSumsOneByOne(ext, x, b, h, w, sums);
 }
 #endif
 
